@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Static checks of the 32-bit product DLL, read with the i686 objdump:
+- the export table holds exactly the entries of the module definition, by plain name;
+- every entry returns with the stdcall convention, popping exactly its argument bytes;
+- the DLL imports only DLLs that every Windows has;
+- the aspect-ratio test is SSE2 double arithmetic, with no x87 instruction in it.
+"""
+import re
+import subprocess
+import sys
+
+# Argument bytes each entry removes from the stack.
+ARGUMENT_BYTES = {
+    "acGetVersion": 0, "acGetSummary": 0, "acGetRequireOfPIState": 0,
+    "acLoadConfig": 4, "acSaveConfig": 8, "acConfigDlg": 8, "acReleaseConfig": 4,
+    "acGetAC": 8, "acGetAttNum": 4, "acGetAttName": 8, "acGetCatPath": 8, "acReleaseAC": 4,
+}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll"}
+MATCHES_SYMBOL = "__ZNK9Condition7MatchesEii"
+
+
+def objdump(tool, *args):
+    return subprocess.run([tool, *args], check=True, capture_output=True, text=True).stdout
+
+
+def exported_names(headers):
+    table = headers.split("[Ordinal/Name Pointer] Table", 1)[1]
+    return {m.group(1) for m in re.finditer(r"^\s*\[\s*\d+\]\s+(\S+)$", table, re.M)}
+
+
+def functions(disassembly):
+    """Maps each symbol to the instructions of its block (the symbol's .cold part included)."""
+    blocks, current = {}, None
+    for line in disassembly.splitlines():
+        label = re.match(r"^[0-9a-f]+ <(.+)>:$", line)
+        if label:
+            current = blocks.setdefault(label.group(1).removesuffix(".cold"), [])
+        elif current is not None and "\t" in line:
+            parts = line.split("\t")
+            if len(parts) >= 3:
+                current.append(parts[2].strip())
+    return blocks
+
+
+def main(tool, dll, definition):
+    failures = []
+    with open(definition) as f:
+        wanted = {line.split()[0] for line in f if line.startswith((" ", "\t")) and line.strip()}
+
+    headers = objdump(tool, "-p", dll)
+    exported = exported_names(headers)
+    if exported != wanted:
+        failures.append(f"exports {sorted(exported)} differ from {sorted(wanted)}")
+
+    blocks = functions(objdump(tool, "-d", dll))
+    for name in sorted(wanted):
+        size = ARGUMENT_BYTES.get(name)
+        if size is None:
+            failures.append(f"{name}: no known argument size")
+            continue
+        code = blocks.get(f"_{name}@{size}")
+        if code is None:
+            failures.append(f"{name}: no stdcall function _{name}@{size}")
+            continue
+        returns = [i for i in code if re.match(r"ret[lw]?\b", i)]
+        expected = f"ret    ${size:#x}" if size else "ret"
+        if not returns or any(r != expected for r in returns):
+            failures.append(f"{name}: returns {returns}, want {expected!r}")
+
+    imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", headers)}
+    if not imports <= SYSTEM_DLLS:
+        failures.append(f"imports non-system DLLs: {sorted(imports - SYSTEM_DLLS)}")
+
+    matches = blocks.get(MATCHES_SYMBOL, [])
+    x87 = [i for i in matches if re.match(r"f[a-z]+\b", i) and not i.startswith("fxsave")]
+    if not any(i.startswith("divsd") for i in matches) or x87:
+        failures.append(f"aspect-ratio test is not SSE2 double arithmetic: {x87 or 'no divsd'}")
+
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        return 1
+    print(f"{len(wanted)} stdcall exports, imports {sorted(imports)}, SSE2 aspect-ratio test: ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
