@@ -1,0 +1,28 @@
+#include <cstdio>
+
+#include "commands.h"
+#include "rule_check.h"
+#include "rule_file.h"
+#include "rule_texts.h"
+#include "text_converter.h"
+
+int RunCheck(const CommandLine& line) {
+    if (line.operands.size() != 1) throw UsageError("check needs one rule file");
+    TextConverter names(line.codePage);
+    const ConditionList rules = LoadRuleFile(line.operands[0]).rules;
+    const ConditionList shown = WithUtf8Texts(rules, names);
+
+    std::size_t reported = 0;
+    for (std::size_t i = 0; i < rules.Size(); ++i) {
+        const std::vector<std::string> findings = CheckRule(rules[i]);
+        if (findings.empty()) continue;
+        ++reported;
+        for (const std::string& finding : findings)
+            std::fprintf(stdout, "%s: %s\n", RuleHeading(i, shown[i]).c_str(), finding.c_str());
+    }
+    const std::string count = std::to_string(rules.Size());
+    const std::string summary =
+        reported == 0 ? "no problems in " + count + " rules" : std::to_string(reported) + " of " + count + " rules reported";
+    std::fprintf(stdout, "%s\n", summary.c_str());
+    return reported == 0 ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tag_writer.h"
+
+// A command line the tool cannot run; what() says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// quenlow COMMAND [--format text|csv|json] [--codepage N] [--help] [--] OPERAND...
+struct CommandLine {
+    std::string command;  // empty when none was given
+    bool help = false;
+    OutputFormat format = OutputFormat::Text;
+    bool formatGiven = false;
+    unsigned codePage = 932;  // of the rule file's texts
+    std::vector<std::string> operands;
+};
+
+// Options may stand anywhere after the command; "--" ends them. Throws
+// UsageError for an unknown option or a bad value.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -1,0 +1,44 @@
+#include "explanation.h"
+
+#include "number_text.h"
+#include "rule_bounds.h"
+
+namespace {
+
+std::string BoundLine(const RatioBound& bound, bool lower, double tolerance, bool holds) {
+    std::string line = "ratio ";
+    line += lower ? (bound.strict ? "> " : ">= ") : (bound.strict ? "< " : "<= ");
+    line += NumberText(bound.value) + " (" + std::to_string(bound.width) + ":" + std::to_string(bound.height) +
+            " = " + NumberText(bound.term) + (lower ? " minus" : " plus") + " tolerance " +
+            NumberText(tolerance) + "): " + (holds ? "holds" : "fails");
+    return line;
+}
+
+std::string NoBoundLine(const char* side, std::int32_t code) {
+    return std::string("no ") + side + " bound (operator code " + std::to_string(code) + " sets none)";
+}
+
+}  // namespace
+
+TestExplanation ExplainTest(const Condition& rule, std::int32_t width, std::int32_t height) {
+    const RuleBounds bounds = BoundsOf(rule);
+    const double ratio = ImageRatio(width, height);
+    TestExplanation explanation;
+    if (bounds.neverHolds) {
+        explanation.lines.push_back("operator code " + std::to_string(rule._cmbA) +
+                                    " is not one of 0 to 4: the test never holds");
+        return explanation;
+    }
+    const bool lowerHolds = LowerHolds(bounds, ratio);
+    const bool upperHolds = UpperHolds(bounds, ratio);
+    if (bounds.lower.present)
+        explanation.lines.push_back(BoundLine(bounds.lower, true, rule._hint, lowerHolds));
+    else if (!bounds.typeA)
+        explanation.lines.push_back(NoBoundLine("lower", bounds.lowerCode));
+    if (bounds.upper.present)
+        explanation.lines.push_back(BoundLine(bounds.upper, false, rule._hint, upperHolds));
+    else if (!bounds.typeA)
+        explanation.lines.push_back(NoBoundLine("upper", bounds.upperCode));
+    explanation.holds = Passes(bounds, ratio);
+    return explanation;
+}

@@ -1,0 +1,71 @@
+// quenlow: the module's rules on image files from the command line.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "help.h"
+#include "platform.h"
+#include "rule_file.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+int Dispatch(const CommandLine& line) {
+    const std::string& command = line.command;
+    if (line.help || command.empty()) {
+        if (command.empty() && !line.help) throw UsageError("no command given");
+        std::fputs(HelpText(command).c_str(), stdout);
+        return 0;
+    }
+    if (line.formatGiven && command != "tag") throw UsageError("--format is an option of tag only");
+    if (command == "tag") return RunTag(line);
+    if (command == "explain") return RunExplain(line);
+    if (command == "check") return RunCheck(line);
+    if (command == "show") return RunShow(line);
+#if defined(_WIN32)
+    if (command == "edit") return RunEdit(line);
+#endif
+    throw UsageError("unknown command '" + command + "'");
+}
+
+int Run(const std::vector<std::string>& arguments) {
+    PrepareStandardStreams();
+    try {
+        return Dispatch(ParseCommandLine(arguments));
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "quenlow: %s (see quenlow --help)\n", e.what());
+    } catch (const RuleFileError& e) {
+        std::fprintf(stderr, "quenlow: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quenlow: %s\n", e.what());
+    }
+    return 2;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+// Arguments arrive as UTF-16, so no file name is lost to the code page.
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, argument.data(), length, nullptr, nullptr);
+        argument.pop_back();  // the terminating NUL
+        arguments.push_back(argument);
+    }
+    return Run(arguments);
+}
+
+#else
+
+int main(int argc, char** argv) { return Run(std::vector<std::string>(argv + 1, argv + argc)); }
+
+#endif

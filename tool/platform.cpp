@@ -1,0 +1,82 @@
+#include "platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "text_converter.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+
+namespace {
+
+UINT g_consoleCodePage = 0;
+
+void RestoreConsole() { SetConsoleOutputCP(g_consoleCodePage); }
+
+std::string WideToUtf8(const std::wstring& wide) {
+    const int size = static_cast<int>(wide.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (_isatty(_fileno(stdout)) || _isatty(_fileno(stderr))) {
+        g_consoleCodePage = GetConsoleOutputCP();
+        if (g_consoleCodePage != 0 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsole);
+    }
+}
+
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::u8path(text); }
+
+std::string DisplayPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+
+std::string ErrorText(const std::error_code& error) {
+    TextConverter converter(GetACP());
+    return converter.ToUtf8(error.message());
+}
+
+std::string ProfilePath(const std::filesystem::path& path) {
+    std::error_code ignored;
+    const std::wstring wide = std::filesystem::absolute(path, ignored).native();
+    const int size = static_cast<int>(wide.size());
+    BOOL lost = FALSE;
+    const int length = WideCharToMultiByte(CP_ACP, 0, wide.data(), size, nullptr, 0, nullptr, &lost);
+    if (length <= 0 || lost) return std::string();
+    std::string out(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+    return out;
+}
+
+#else
+
+void PrepareStandardStreams() {}
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::path(text); }
+
+std::string DisplayPath(const std::filesystem::path& path) { return EscapeInvalidUtf8(path.native()); }
+
+std::string ErrorText(const std::error_code& error) { return error.message(); }
+
+std::string ProfilePath(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::absolute(path, ignored).native();
+}
+
+#endif

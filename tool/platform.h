@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// What differs between Linux and Windows for the tool. Inside the tool every
+// text is UTF-8; file names are converted only where they meet the system.
+
+// Windows: standard output in binary mode (the tool writes its own line ends)
+// and a console showing UTF-8 for the run. Nothing on Linux.
+void PrepareStandardStreams();
+
+bool StderrIsTerminal();
+
+// A path from a UTF-8 command-line argument.
+std::filesystem::path PathFromUtf8(const std::string& text);
+
+// A path as UTF-8 for output; bytes that are not UTF-8 are escaped.
+std::string DisplayPath(const std::filesystem::path& path);
+
+// The system's text for an error code, as UTF-8.
+std::string ErrorText(const std::error_code& error);
+
+// The narrow path the profile functions take: absolute (on Windows the profile
+// functions look for a bare name in the Windows folder), in the system's code
+// page. Empty when the path cannot be written in it.
+std::string ProfilePath(const std::filesystem::path& path);

@@ -1,0 +1,79 @@
+#include "rule_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "number_text.h"
+#include "rule_bounds.h"
+
+namespace {
+
+// Ratios of images with positive sizes lie between these two, both included.
+const double kSmallestRatio = 1.0 / std::numeric_limits<std::int32_t>::max();
+const double kLargestRatio = std::numeric_limits<std::int32_t>::max();
+
+std::string Terms(const RatioBound& bound) {
+    return std::to_string(bound.width) + ":" + std::to_string(bound.height);
+}
+
+std::string Comparison(const RatioBound& bound, bool lower) {
+    return std::string(lower ? (bound.strict ? "> " : ">= ") : (bound.strict ? "< " : "<= ")) +
+           NumberText(bound.value);
+}
+
+// Whether some image ratio passes both bounds (NaN already excluded).
+bool SomeRatioPasses(const RuleBounds& bounds) {
+    double low = kSmallestRatio, high = kLargestRatio;
+    bool lowOpen = false, highOpen = false;
+    if (bounds.lower.present && bounds.lower.value >= low) {
+        low = bounds.lower.value;
+        lowOpen = bounds.lower.strict;
+    }
+    if (bounds.upper.present && bounds.upper.value <= high) {
+        high = bounds.upper.value;
+        highOpen = bounds.upper.strict;
+    }
+    return low < high || (low == high && !lowOpen && !highOpen);
+}
+
+// Why the rule never matches, or nothing.
+std::string NeverMatchesReason(const Condition& rule, const RuleBounds& bounds) {
+    if (bounds.neverHolds)
+        return "operator code " + std::to_string(rule._cmbA) + " is not one of 0 to 4";
+    const RatioBound* sides[] = {&bounds.lower, &bounds.upper};
+    for (const RatioBound* side : sides)
+        if (side->present && std::isnan(side->term)) return "the ratio " + Terms(*side) + " is not a number";
+    const bool anyBound = bounds.lower.present || bounds.upper.present;
+    if (anyBound && std::isnan(rule._hint)) return "the tolerance is not a number";
+    if (bounds.lower.present && std::isnan(bounds.lower.value))
+        return "the ratio " + Terms(bounds.lower) + " minus the tolerance is not a number";
+    if (bounds.upper.present && std::isnan(bounds.upper.value))
+        return "the ratio " + Terms(bounds.upper) + " plus the tolerance is not a number";
+    if (SomeRatioPasses(bounds)) return std::string();
+    std::string needs;
+    if (bounds.lower.present) needs = Comparison(bounds.lower, true);
+    if (bounds.upper.present) needs += (needs.empty() ? "" : " and ") + Comparison(bounds.upper, false);
+    return "no image ratio is " + needs;
+}
+
+}  // namespace
+
+std::vector<std::string> CheckRule(const Condition& rule) {
+    std::vector<std::string> findings;
+    const RuleBounds bounds = BoundsOf(rule);
+    const std::string never = NeverMatchesReason(rule, bounds);
+    if (!never.empty()) findings.push_back("never matches: " + never);
+    if (rule._type != 0 && rule._type != 1)
+        findings.push_back("type code " + std::to_string(rule._type) + " is taken as a range (type B)");
+    if (!bounds.typeA) {
+        if (!bounds.lower.present)
+            findings.push_back("lower operator code " + std::to_string(bounds.lowerCode) +
+                               " is ignored: the range has no lower bound");
+        if (!bounds.upper.present)
+            findings.push_back("upper operator code " + std::to_string(bounds.upperCode) +
+                               " is ignored: the range has no upper bound");
+    }
+    if (rule._attName.IsEmpty()) findings.push_back("empty attribute name");
+    return findings;
+}

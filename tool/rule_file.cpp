@@ -1,0 +1,68 @@
+#include "rule_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include <boost/lexical_cast/bad_lexical_cast.hpp>
+
+#include "platform.h"
+#include "text_converter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Why the file cannot be read, or nothing.
+std::string UnreadableReason(const fs::path& file) {
+    std::error_code error;
+    if (fs::is_directory(file, error)) return "is a folder";
+#if defined(_WIN32)
+    std::FILE* stream = _wfopen(file.c_str(), L"rb");
+#else
+    std::FILE* stream = std::fopen(file.c_str(), "rb");
+#endif
+    if (!stream) return std::strerror(errno);
+    std::fclose(stream);
+    return std::string();
+}
+
+}  // namespace
+
+RuleFile LoadRuleFile(const std::string& path, bool allowMissing) {
+    const fs::path file = PathFromUtf8(path);
+    std::error_code error;
+    if (!(allowMissing && !fs::exists(fs::symlink_status(file, error)))) {
+        const std::string reason = UnreadableReason(file);
+        if (!reason.empty()) throw RuleFileError(path + ": cannot read the rule file: " + reason);
+    }
+    RuleFile result;
+    result.profilePath = ProfilePath(file);
+    if (result.profilePath.empty())
+        throw RuleFileError(path + ": the path cannot be written in the system's code page");
+    try {
+        result.rules = ConditionList(result.profilePath.c_str());
+    } catch (const boost::bad_lexical_cast&) {
+        throw RuleFileError(path + ": the rule file does not load: a value in it is not a number of the expected kind");
+    } catch (const std::length_error&) {
+        throw RuleFileError(path + ": the rule file does not load: it counts more rules than can be held");
+    } catch (const std::bad_alloc&) {
+        throw RuleFileError(path + ": the rule file does not load: not enough memory for its rules");
+    } catch (const std::exception& e) {
+        throw RuleFileError(path + ": the rule file does not load: " + e.what());
+    }
+    return result;
+}
+
+ConditionList WithUtf8Texts(const ConditionList& rules, TextConverter& converter) {
+    ConditionList shown;
+    shown.Reserve(rules.Size());
+    for (Condition rule : rules) {
+        rule._attName = converter.ToUtf8(rule._attName.str());
+        rule._catName = converter.ToUtf8(rule._catName.str());
+        shown.Append(rule);
+    }
+    return shown;
+}

@@ -1,0 +1,40 @@
+#include <cstdio>
+
+#include "commands.h"
+#include "image_list.h"
+#include "plugin/attribute_result.h"
+#include "rule_file.h"
+#include "run_report.h"
+#include "text_converter.h"
+
+int RunTag(const CommandLine& line) {
+    if (line.operands.size() < 2) throw UsageError("tag needs a rule file and at least one image or folder");
+    TextConverter names(line.codePage);
+    const ConditionList rules = WithUtf8Texts(LoadRuleFile(line.operands[0]).rules, names);
+
+    RunReport report;
+    const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
+    const std::vector<ImageEntry> images = CollectImages(paths, report);
+    report.SetTotal(images.size());
+
+    TagWriter writer(stdout, line.format);
+    writer.Begin();
+    for (const ImageEntry& image : images) {
+        ImageSizeResult read;
+        if (image.givenSize)
+            read.size = image.givenSize;
+        else
+            read = ReadImageSize(image.file);
+        if (read.size) {
+            AttributeResult attributes;
+            CollectAttributes(rules, read.size->width, read.size->height, attributes);
+            writer.Image(image.name, *read.size, attributes);
+        } else {
+            report.Failed(image.name, read.error);
+        }
+        report.Step();
+    }
+    writer.End();
+    report.Finish();
+    return report.AnyFailed() ? 1 : 0;
+}

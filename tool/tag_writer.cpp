@@ -1,0 +1,89 @@
+#include "tag_writer.h"
+
+#include "plugin/attribute_result.h"
+
+TagWriter::TagWriter(std::FILE* out, OutputFormat format) : _out(out), _format(format) {}
+
+void TagWriter::Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), _out); }
+
+void TagWriter::Begin() {
+    if (_format == OutputFormat::Csv) Write("image,width,height,attribute,category\r\n");
+    if (_format == OutputFormat::Json) Write("[");
+}
+
+void TagWriter::End() {
+    if (_format == OutputFormat::Json) Write(_first ? "]\n" : "\n]\n");
+    std::fflush(_out);
+}
+
+void TagWriter::Image(const std::string& name, ImageSize size, const AttributeResult& attributes) {
+    const std::string width = std::to_string(size.width), height = std::to_string(size.height);
+    const std::size_t count = attributes.attNames.size();
+    std::string line;
+    switch (_format) {
+    case OutputFormat::Text:
+        line = name + "  " + width + "x" + height;
+        for (std::size_t i = 0; i < count; ++i) {
+            line += "  " + attributes.attNames[i];
+            if (!attributes.catPaths[i].empty()) line += " [" + attributes.catPaths[i] + "]";
+        }
+        line += "\n";
+        break;
+    case OutputFormat::Csv: {
+        const std::string start = CsvField(name) + "," + width + "," + height + ",";
+        if (count == 0) line = start + ",\r\n";
+        for (std::size_t i = 0; i < count; ++i)
+            line += start + CsvField(attributes.attNames[i]) + "," + CsvField(attributes.catPaths[i]) + "\r\n";
+        break;
+    }
+    case OutputFormat::Json:
+        line = _first ? "\n" : ",\n";
+        line += "{\"image\":" + JsonString(name) + ",\"width\":" + width + ",\"height\":" + height +
+                ",\"attributes\":[";
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i) line += ",";
+            line += "{\"name\":" + JsonString(attributes.attNames[i]) +
+                    ",\"category\":" + JsonString(attributes.catPaths[i]) + "}";
+        }
+        line += "]}";
+        break;
+    }
+    _first = false;
+    Write(line);
+}
+
+std::string JsonString(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (byte < 0x20 || byte == 0x7F) {
+                out += "\\u00";
+                out += kHex[byte >> 4];
+                out += kHex[byte & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string CsvField(const std::string& text) {
+    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
+                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quote) return text;
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
