@@ -41,7 +41,14 @@ INT_PTR CALLBACK CDialogImplBase::DialogProc(HWND hwnd, UINT message, WPARAM wPa
     }
 
     LRESULT result = 0;
-    if (!dialog->ProcessWindowMessage(hwnd, message, wParam, lParam, result)) return FALSE;
+    try {
+        if (!dialog->ProcessWindowMessage(hwnd, message, wParam, lParam, result)) return FALSE;
+    } catch (...) {
+        // No exception may unwind through the dialog manager into the caller.
+        // A dialog that fails to initialise ends as one that cannot be created.
+        if (message == WM_INITDIALOG) ::EndDialog(hwnd, -1);
+        return FALSE;
+    }
     if (message == WM_INITDIALOG) return result;
     ::SetWindowLongPtrA(hwnd, DWLP_MSGRESULT, result);
     return TRUE;

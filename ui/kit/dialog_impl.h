@@ -25,7 +25,9 @@ protected:
                                       LRESULT& result) = 0;
 
     // DialogBoxParamA's result: the value given to EndDialog, -1 when the
-    // dialog cannot be created, 0 when the owner is not a valid window.
+    // dialog cannot be created or its initialisation throws, 0 when the owner
+    // is not a valid window. An exception from any other message is dropped
+    // and the message left to the default handling.
     INT_PTR RunModal(int templateId, HWND owner, LPARAM initParam);
 
 private:

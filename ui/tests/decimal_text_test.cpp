@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
+#include <string>
 
 #include "ui/decimal_text.h"
 
@@ -20,6 +22,17 @@ TEST(DecimalText, ReadsLikeAtofInTheCLocale) {
         {"123456e-330", 0.0}, {"5e-324", 5e-324}, {"1e99999999999999999999", inf},
     };
     for (const auto& c : cases) EXPECT_EQ(ReadDecimalPrefix(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(DecimalText, KeepsThePointUnderADecimalCommaLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "German") && !std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    const double read = ReadDecimalPrefix("0.5");
+    const std::string shown = FixedText(0.25);
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(read, 0.5);
+    EXPECT_EQ(shown, "0.250000");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -436,6 +437,24 @@ TEST(EditConditionDialog, OpensCentredOnItsOwnerInsideTheWorkArea) {
         EXPECT_EQ(placed.left, x) << at.left;
         EXPECT_EQ(placed.top, y) << at.top;
     }
+}
+
+// A dialog whose initialisation runs out of memory.
+class FailingDialog : public CDialogImpl<FailingDialog> {
+public:
+    enum { IDD = IDD_EDIT_CONDITION };
+
+protected:
+    BOOL ProcessWindowMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT&) override {
+        if (message == WM_INITDIALOG) throw std::bad_alloc();
+        return FALSE;
+    }
+};
+
+TEST(DialogKit, InitialisationThatThrowsEndsTheRunAsNotCreated) {
+    Owner owner;
+    FailingDialog dialog;
+    EXPECT_EQ(dialog.DoModal(owner), -1);
 }
 
 }  // namespace
