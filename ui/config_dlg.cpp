@@ -39,44 +39,38 @@ private:
 
 }  // namespace
 
+// A handler that throws (the kit catches it) leaves rows and rules equal in
+// number; a list that cannot be filled whole ends the dialog at once.
 BOOL CConfigDlg::ProcessWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     result = 0;
-    // Nothing may unwind through the dialog manager into the host. Every step
-    // below leaves rows and rules equal in number when it fails.
-    try {
-        switch (message) {
-        case WM_INITDIALOG:
-            OnInitDialog();
-            result = TRUE;
-            return TRUE;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (header->idFrom != IDC_CONFIG_LIST || header->code != LVN_ITEMCHANGED) return FALSE;
-            OnItemChanged();
-            return TRUE;
-        }
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-            case IDC_CONFIG_NEW:
-                OnNew();
-                return TRUE;
-            case IDC_CONFIG_EDIT:
-                OnEdit();
-                return TRUE;
-            case IDC_CONFIG_DELETE:
-                OnDelete();
-                return TRUE;
-            case IDC_CONFIG_CLOSE:
-            case IDCANCEL:  // Escape and the close box close as "閉じる" does
-                OnCloseButton();
-                return TRUE;
-            }
-            return FALSE;
-        }
-    } catch (...) {
-        // A list that could not be shown whole is not worth editing.
-        if (message == WM_INITDIALOG) EndDialog(-1);
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInitDialog();
+        result = TRUE;
         return TRUE;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom != IDC_CONFIG_LIST || header->code != LVN_ITEMCHANGED) return FALSE;
+        OnItemChanged();
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_CONFIG_NEW:
+            OnNew();
+            return TRUE;
+        case IDC_CONFIG_EDIT:
+            OnEdit();
+            return TRUE;
+        case IDC_CONFIG_DELETE:
+            OnDelete();
+            return TRUE;
+        case IDC_CONFIG_CLOSE:
+        case IDCANCEL:  // Escape and the close box close as "閉じる" does
+            OnCloseButton();
+            return TRUE;
+        }
+        return FALSE;
     }
     return FALSE;
 }
