@@ -1,0 +1,321 @@
+// Our own profile back end against the system's profile functions: both read
+// the same files and must answer alike; both write from the same calls and
+// must leave files that read alike (a new file: the same bytes).
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "storage/ini_file.h"
+#include "storage/tests/temp_folder.h"
+
+namespace {
+
+std::string PlatformRead(const std::string& path, const std::string& section, const std::string& key,
+                         const std::string& defaultText) {
+    std::vector<char> buffer(1 << 16);
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultText.c_str(), buffer.data(),
+                             static_cast<DWORD>(buffer.size()), path.c_str());
+    return buffer.data();
+}
+
+std::string OwnRead(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& defaultText) {
+    return IniFile::GetString(path, section.c_str(), key.c_str(), defaultText.c_str());
+}
+
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            shown += hex;
+        }
+    }
+    return '"' + shown + '"';
+}
+
+template <std::size_t size>
+std::string WithNuls(const char (&bytes)[size]) {
+    return std::string(bytes, size - 1);
+}
+
+// Names the files are made of and asked for. Code page 932: 0x83 0x41 and
+// 0x83 0x61 are two kana whose second bytes are "A" and "a"; 0x83 0x5D ends
+// in "]"; 0x82 0x60 and 0x82 0x81 are full-width "A" and "a".
+const std::vector<std::string> kSections = {
+    "Conditions", "Condition0", "condition0", "S", "T", "", "[S]", "a b", "\x83\x5d", "X\x83\x5d", "\x83\x41",
+    "\x83\x61",   "\x82\x60",   "\xb1",       "\x95\x5c",
+};
+const std::vector<std::string> kKeys = {
+    "num", "NUM", "_hint", "k", "K", "k2", ";c", "[T", "[S", "a b", "\x83\x41", "\x83\x61", "\x82\x60", "\x82\x81",
+    "noeq", "\x95\x5c",
+};
+const std::vector<std::string> kValues = {
+    "", "1", "+7", "v", "x y", "\"q\"", "'q'", "\"q", "q'", "\"", "'", "''", "\x83\x41", "\x95\x5c",
+    "\x81\x40v\x81\x40", "\x1c", "a=b", "[x]", ";v", std::string(600, 'L'),
+};
+const std::vector<std::string> kBlanks = {"", "", "", " ", "\t", "\x1a", " \t ", "\x0b\x0c"};
+const std::vector<std::string> kLineEnds = {"\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\n", "\r\n \r\n"};
+
+// Files by hand, for what a generator rarely hits.
+const std::vector<std::string> kHandMadeFiles = {
+    "",
+    "[S]\r\nk=v",
+    "[S]",
+    "k=before any section\r\n[S]\r\nk=v\r\n",
+    "[S]\rk=cr\r[T]\rk=t",
+    "[S]\nk=lf\n\n\n[T]\nk=t\n",
+    "  [ S ]  junk\r\n  k  =  v  \r\n",
+    "[S]\r\nk=first\r\nK=second\r\n[s]\r\nk2=in the second S\r\nk=third\r\n",
+    "[S]\r\n;c=comment\r\nnoeq\r\n[T\r\nk2=under S\r\n[S\x83\x5d\r\nk=after a bad header\r\n",
+    "[S]x]\r\nk=1\r\n[[S]]\r\nk=2\r\n[]\r\nk=3\r\n[\r\nk=4\r\n[S]]\r\nk=5\r\n",
+    "[\x83\x5d]\r\n\x83\x41=kana\r\n\x82\x60=full-width\r\n[X\x83\x5d\r\nk=x\r\n",
+    "[S]\r\nk=\"q\"\r\nk2='q'\r\n_hint=\"\r\nnum=\"\"\r\na b = x y \r\n",
+    "[S]\r\nk=\t\x1a v \x0b\x0c\x1a\r\nk2=\x1c" "v\x1f\r\nnum=\x81\x40v\x81\x40\r\n",
+    WithNuls("[S]\r\nk=a\0b\r\nk\0x=nul in the name\r\n"),
+    "[S]\r\nk=" + std::string(600, 'L') + "\r\nk2=" + std::string(300, 'x') + std::string(300, ' ') + "\r\n",
+    "\x1a\r\n[S]\r\n\x1a\r\nk=after eof marks\r\n\x1a",
+    "[S]\r\nk=\xfd\xfe\xff\x80\xa0\r\n[T\x81]\r\nk=t\r\n",
+};
+
+template <typename T>
+const T& Pick(std::mt19937& random, const std::vector<T>& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+}
+
+std::string Padded(std::mt19937& random, const std::string& text) {
+    return Pick(random, kBlanks) + text + Pick(random, kBlanks);
+}
+
+std::string GeneratedFile(std::mt19937& random) {
+    std::string file;
+    const int lines = std::uniform_int_distribution<int>(0, 24)(random);
+    for (int i = 0; i < lines; ++i) {
+        switch (std::uniform_int_distribution<int>(0, 9)(random)) {
+            case 0:
+            case 1:
+                file += Padded(random, "[" + Padded(random, Pick(random, kSections)) + "]");
+                break;
+            case 2:
+                file += "[" + Pick(random, kSections);
+                break;
+            case 3:
+                file += Padded(random, Pick(random, kKeys));
+                break;
+            case 4:
+                file += Pick(random, kBlanks);
+                break;
+            default:
+                file += Padded(random, Pick(random, kKeys)) + "=" + Padded(random, Pick(random, kValues));
+        }
+        if (i + 1 < lines || random() % 4) file += Pick(random, kLineEnds);
+    }
+    return file;
+}
+
+struct Write {
+    std::string section, key, value;
+};
+
+// Names and values with blanks in front only, unless `blanksBehind`: see
+// ExplainedDifferences for those behind.
+std::vector<Write> GeneratedWrites(std::mt19937& random, bool blanksBehind) {
+    const auto withBlanks = [&](const std::string& text) {
+        return blanksBehind ? Padded(random, text) : Pick(random, kBlanks) + text;
+    };
+    std::vector<Write> writes(std::uniform_int_distribution<std::size_t>(1, 12)(random));
+    for (Write& write : writes) {
+        write.section = random() % 4 ? Pick(random, kSections) : withBlanks(Pick(random, kSections));
+        write.key = random() % 4 ? Pick(random, kKeys) : withBlanks(Pick(random, kKeys));
+        write.value = withBlanks(Pick(random, kValues));
+    }
+    return writes;
+}
+
+// A section header whose name is blank: see ExplainedDifferences.
+bool HasUnnamedSection(const std::string& file) {
+    std::size_t at = 0;
+    while (at < file.size()) {
+        std::size_t end = file.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = file.size();
+        const std::string line = file.substr(at, end - at);
+        const std::size_t open = line.find_first_not_of(" \t\x0b\x0c\x1a");
+        const std::size_t close = line.rfind(']');
+        if (open != std::string::npos && line[open] == '[' && close != std::string::npos && close > open &&
+            line.find_first_not_of(" \t\x0b\x0c\x1a", open + 1) == close) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+// Every section and key of the vocabulary, some with blanks around them.
+void ExpectSameReads(const std::string& platformFile, const std::string& ownFile, const std::string& what) {
+    for (const std::string& section : kSections) {
+        for (const std::string& key : kKeys) {
+            for (const auto& [s, k] : {std::pair{section, key}, std::pair{" " + section + "\t", "\t" + key + " "}}) {
+                const std::string platform = PlatformRead(platformFile, s, k, "default");
+                EXPECT_EQ(OwnRead(ownFile, s, k, "default"), platform)
+                    << what << ": [" << Shown(s) << "] " << Shown(k);
+                if (platformFile != ownFile) {
+                    EXPECT_EQ(PlatformRead(ownFile, s, k, "default"), platform)
+                        << what << ", our file read by the platform: [" << Shown(s) << "] " << Shown(k);
+                }
+            }
+        }
+    }
+}
+
+void PlatformWrites(const std::string& path, const std::vector<Write>& writes) {
+    for (const Write& w : writes) {
+        WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(), path.c_str());
+    }
+}
+
+void OwnWrites(const std::string& path, const std::vector<Write>& writes) {
+    for (const Write& w : writes) IniFile::WriteString(path, w.section.c_str(), w.key.c_str(), w.value.c_str());
+}
+
+class ProfileDifferential : public testing::Test {
+protected:
+    // A new name for every file: the platform keeps recently read files in memory.
+    std::string NewFile() { return folder.File(std::to_string(files++) + ".ini"); }
+
+    std::vector<std::string> Files() {
+        std::vector<std::string> all = kHandMadeFiles;
+        std::mt19937 random(7);
+        for (int i = 0; i < 80; ++i) all.push_back(GeneratedFile(random));
+        return all;
+    }
+
+    TempFolder folder;
+    int files = 0;
+};
+
+TEST_F(ProfileDifferential, FilesReadAlike) {
+    for (const std::string& bytes : Files()) {
+        const std::string path = NewFile();
+        WriteBytes(path, bytes);
+        ExpectSameReads(path, path, Shown(bytes));
+    }
+}
+
+TEST_F(ProfileDifferential, DefaultsAlike) {
+    const std::string existing = NewFile();
+    WriteBytes(existing, "[S]\r\nk=v\r\n");
+    const std::string missing = NewFile();
+    for (const char* defaultText :
+         {"", "d", "d  ", " ", "  ", "\t", "d\t", "\"d\"", "'d'", "\"d\"  ", "\"", "\"d", " d "}) {
+        for (const std::string& path : {existing, missing}) {
+            EXPECT_EQ(OwnRead(path, "S", "missing", defaultText), PlatformRead(path, "S", "missing", defaultText))
+                << Shown(defaultText);
+        }
+    }
+}
+
+TEST_F(ProfileDifferential, NewFilesFromTheSameWritesAreIdentical) {
+    std::mt19937 random(11);
+    for (int i = 0; i < 150; ++i) {
+        const std::vector<Write> writes = GeneratedWrites(random, false);
+        const std::string platformFile = NewFile();
+        const std::string ownFile = NewFile();
+        const std::string sessionFile = NewFile();
+        PlatformWrites(platformFile, writes);
+        OwnWrites(ownFile, writes);
+        IniFile::OpenSession(sessionFile);
+        OwnWrites(sessionFile, writes);
+        IniFile::CloseSession(sessionFile);
+        const std::string expected = ReadBytes(platformFile);
+        EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(expected));
+        // A key line like "[S=[x]" reads back as a section header: the
+        // platform reads the file back before each write, a session doesn't.
+        const bool linesReadBackAsWritten = std::none_of(writes.begin(), writes.end(), [](const Write& w) {
+            return w.key.find_first_not_of(" \t\x0b\x0c\x1a") == w.key.find('[');
+        });
+        if (linesReadBackAsWritten) {
+            EXPECT_EQ(Shown(ReadBytes(sessionFile)), Shown(expected));
+        }
+    }
+}
+
+TEST_F(ProfileDifferential, ExistingFilesReadAlikeAfterTheSameWrites) {
+    std::mt19937 random(13);
+    for (const std::string& bytes : Files()) {
+        const std::vector<Write> writes = GeneratedWrites(random, true);
+        if (HasUnnamedSection(bytes)) continue;
+        const std::string platformFile = NewFile();
+        const std::string ownFile = NewFile();
+        WriteBytes(platformFile, bytes);
+        WriteBytes(ownFile, bytes);
+        PlatformWrites(platformFile, writes);
+        OwnWrites(ownFile, writes);
+        std::string what = Shown(bytes) + " after";
+        for (const Write& w : writes) what += " [" + Shown(w.section) + "] " + Shown(w.key) + "=" + Shown(w.value);
+        what += "\n platform file " + Shown(ReadBytes(platformFile)) + "\n our file " + Shown(ReadBytes(ownFile));
+        ExpectSameReads(platformFile, ownFile, what);
+    }
+}
+
+// Where the platform, as run here, and our back end part, and why that is fine.
+TEST_F(ProfileDifferential, ExplainedDifferences) {
+    // Files the host writes are code page 932 without a byte-order mark. The
+    // platform also decodes UTF-8 files that start with one, and it turns a
+    // first byte of a double-byte character without a valid second byte into
+    // "・" (0x81 0x45), swallowing the byte after it; we read bytes as they are.
+    const struct {
+        std::string file;
+        const char* platform;
+        const char* own;
+    } reads[] = {
+        {"\xef\xbb\xbf[S]\r\nk=\xe3\x82\xa2\r\n", "\x83\x41", "default"},
+        {"[S]\r\nk=a\x81\r\n", "a\x81\x45", "a\x81"},
+        {"[S]\r\nk=\x81=b\r\n", "\x81\x45" "b", "\x81=b"},
+    };
+    for (const auto& c : reads) {
+        const std::string path = NewFile();
+        WriteBytes(path, c.file);
+        EXPECT_EQ(PlatformRead(path, "S", "k", "default"), c.platform) << Shown(c.file);
+        EXPECT_EQ(OwnRead(path, "S", "k", "default"), c.own) << Shown(c.file);
+    }
+
+    // A write makes the platform rewrite the whole file from what it read,
+    // and a section header with a blank name doesn't survive that: its keys
+    // join the section before it. We keep every line the write doesn't touch,
+    // so those keys stay out of reach, as they were before the write.
+    const std::string platformFile = NewFile();
+    const std::string ownFile = NewFile();
+    for (const std::string& path : {platformFile, ownFile}) WriteBytes(path, "[S]\r\n[ ]\r\nk=v\r\n");
+    EXPECT_EQ(PlatformRead(platformFile, "S", "k", "default"), "default");
+    WritePrivateProfileStringA("S", "new", "1", platformFile.c_str());
+    IniFile::WriteString(ownFile, "S", "new", "1");
+    EXPECT_EQ(PlatformRead(platformFile, "S", "k", "default"), "v");
+    EXPECT_EQ(OwnRead(ownFile, "S", "k", "default"), "default");
+
+    // The section, key and value just written keep blanks behind them in the
+    // platform's file until the next write, which reads the file back without
+    // them; ours never has them. Reads give the names and the value without
+    // them either way, and CProfileFile puts a text with blanks at its ends
+    // between quotes.
+    const std::string platformNew = NewFile();
+    const std::string ownNew = NewFile();
+    WritePrivateProfileStringA(" S\t", " k ", " v \t", platformNew.c_str());
+    IniFile::WriteString(ownNew, " S\t", " k ", " v \t");
+    EXPECT_EQ(ReadBytes(platformNew), "[S\t]\r\nk =v \t\r\n");
+    EXPECT_EQ(ReadBytes(ownNew), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(PlatformRead(platformNew, "S", "k", "default"), "v");
+    EXPECT_EQ(OwnRead(ownNew, "S", "k", "default"), "v");
+}
+
+}  // namespace
