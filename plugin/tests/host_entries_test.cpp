@@ -1,4 +1,7 @@
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,16 +31,14 @@ TEST(HostEntries, EvaluationAndRelease) {
     auto catPath = module.Entry<decltype(&acGetCatPath)>("acGetCatPath");
     auto releaseAC = module.Entry<decltype(&acReleaseAC)>("acReleaseAC");
     auto releaseConfig = module.Entry<decltype(&acReleaseConfig)>("acReleaseConfig");
+    auto loadConfig = module.Entry<decltype(&acLoadConfig)>("acLoadConfig");
 
-    // The module's list type, allocated by the module's own code path.
-    auto* list = new ConditionList;
-    Condition wide;
-    wide._attName = "Wide";
-    wide._catName = "Shape";
-    wide._aw = 16;
-    wide._ah = 9;
-    wide._cmbA = 3;
-    list->Append(wide);
+    const std::string path = (std::filesystem::temp_directory_path() / "quenlow-host-entries.ini").string();
+    std::ofstream(path, std::ios::binary) << "[Conditions]\r\nnum=1\r\n[Condition0]\r\n_attName=Wide\r\n"
+                                             "_catName=Shape\r\n_aw=16\r\n_ah=9\r\n_cmbA=3\r\n_hint=0.01\r\n";
+    ConditionList* list = loadConfig(path.c_str());
+    std::remove(path.c_str());
+    ASSERT_NE(list, nullptr);
 
     PictureInfo picture{};
     picture.state = static_cast<std::uint8_t>(module.Entry<decltype(&acGetRequireOfPIState)>("acGetRequireOfPIState")());
@@ -55,7 +56,7 @@ TEST(HostEntries, EvaluationAndRelease) {
     EXPECT_EQ(getAC(&picture, list), nullptr);
     releaseAC(nullptr);
     releaseConfig(nullptr);
-    delete list;
+    releaseConfig(list);
 }
 
 }  // namespace
