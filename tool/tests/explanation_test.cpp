@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "rule_fixtures.h"
+#include "plugin/tests/rule_builders.h"
 #include "tool/explanation.h"
 
 namespace {
