@@ -1,6 +1,10 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+
+#include <CLI/CLI.hpp>
 
 namespace {
 
@@ -20,45 +24,56 @@ unsigned ParseCodePage(const std::string& value) {
     return codePage;
 }
 
+const char* const kCommands[] = {"tag", "explain", "check", "show",
+#if defined(_WIN32)
+                                 "edit",
+#endif
+};
+
+// The options each command takes. The help texts are our own (help.cpp), so
+// CLI11's generated help is switched off.
+void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
+    CLI::App* command = app.add_subcommand(name);
+    command->set_help_flag();
+    command->add_flag("-h,--help", line.help);
+    command->add_option("operands", line.operands);
+    if (name == "edit") return;
+    command->add_option_function<std::string>(
+        "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
+    if (name == "tag")
+        command->add_option_function<std::string>(
+            "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-            if (line.command.empty())
-                line.command = argument;
-            else
-                line.operands.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help" || argument == "-h") {
-            line.help = true;
-            continue;
-        }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        if (name != "--format" && name != "--codepage") throw UsageError("unknown option '" + argument + "'");
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[++i];
-        } else {
-            throw UsageError("option '" + name + "' needs a value");
-        }
-        if (name == "--format") {
-            line.format = ParseFormat(value);
-            line.formatGiven = true;
-        } else {
-            line.codePage = ParseCodePage(value);
-        }
+    if (!arguments.empty() && !arguments[0].empty() && arguments[0][0] != '-') {
+        bool known = false;
+        for (const char* command : kCommands) known = known || arguments[0] == command;
+        if (!known) throw UsageError("unknown command '" + arguments[0] + "'");
+    }
+
+    CLI::App app("quenlow");
+    app.set_help_flag();
+    app.add_flag("-h,--help", line.help);
+    app.require_subcommand(0, 1);
+    for (const char* name : kCommands) AddCommand(app, name, line);
+
+    // "--" is ours to handle: CLI11 hands what follows it to the tool, not to
+    // the command. CLI11 takes the arguments last first.
+    const auto optionsEnd = std::find(arguments.begin(), arguments.end(), "--");
+    std::vector<std::string> reversed(std::make_reverse_iterator(optionsEnd), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        throw UsageError(e.what());
+    }
+    if (!app.get_subcommands().empty()) line.command = app.get_subcommands().front()->get_name();
+    if (optionsEnd != arguments.end()) {
+        if (line.command.empty()) throw UsageError("no command given");
+        line.operands.insert(line.operands.end(), optionsEnd + 1, arguments.end());
     }
     return line;
 }

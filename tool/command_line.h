@@ -17,11 +17,11 @@ struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
     OutputFormat format = OutputFormat::Text;
-    bool formatGiven = false;
     unsigned codePage = 932;  // of the rule file's texts
     std::vector<std::string> operands;
 };
 
 // Options may stand anywhere after the command; "--" ends them. Throws
-// UsageError for an unknown option or a bad value.
+// UsageError for an unknown command or option, an option the command does not
+// take, or a bad value.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -22,7 +22,6 @@ int Dispatch(const CommandLine& line) {
         std::fputs(HelpText(command).c_str(), stdout);
         return 0;
     }
-    if (line.formatGiven && command != "tag") throw UsageError("--format is an option of tag only");
     if (command == "tag") return RunTag(line);
     if (command == "explain") return RunExplain(line);
     if (command == "check") return RunCheck(line);
