@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tool/image_size.h"
+
+// What an image file says about its size: the width and height it stores, and
+// the orientation (the EXIF codes 1 to 8) with which viewers show it.
+struct ImageHeader {
+    ImageSize stored;
+    int orientation = 1;
+};
+
+// The size as the image is shown: orientations 5 to 8 turn it a quarter, so
+// width and height trade places; the others keep them.
+ImageSize ShownSize(const ImageHeader& header);
+
+// A header read from a file, or why there is none.
+struct ImageHeaderResult {
+    std::optional<ImageHeader> header;
+    std::string error;
+};
+
+// Reads what the header of the file says; pixels are never decoded. The one
+// place that knows image formats.
+ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
