@@ -1,6 +1,6 @@
 // Identification, evaluation and release entries. No exception crosses an entry.
 
-#include <memory>
+#include <utility>
 
 #include "attribute_result.h"
 #include "condition_list.h"
@@ -24,32 +24,32 @@ QUENLOW_API void QUENLOW_CALL acReleaseConfig(ConditionList* list) { delete list
 QUENLOW_API AttributeResult* QUENLOW_CALL acGetAC(const PictureInfo* picture, const ConditionList* list) {
     try {
         if (!(picture->state & kPictureSizeValid)) return nullptr;
-        auto result = std::make_unique<AttributeResult>();
-        CollectAttributes(*list, picture->width, picture->height, *result);
-        if (result->attNames.empty()) return nullptr;
-        return result.release();
+        AttributeResult result;  // on the heap only once something matched
+        CollectAttributes(*list, picture->width, picture->height, result);
+        if (result.Empty()) return nullptr;
+        return new AttributeResult(std::move(result));
     } catch (...) {
         return nullptr;
     }
 }
 
 QUENLOW_API std::int32_t QUENLOW_CALL acGetAttNum(const AttributeResult* result) {
-    return static_cast<std::int32_t>(result->attNames.size());
+    return static_cast<std::int32_t>(result->Size());
 }
 
 static bool InRange(const AttributeResult* result, std::int32_t index) {
-    return index >= 0 && static_cast<std::size_t>(index) < result->attNames.size();
+    return index >= 0 && static_cast<std::size_t>(index) < result->Size();
 }
 
 QUENLOW_API const char* QUENLOW_CALL acGetAttName(const AttributeResult* result, std::int32_t index) {
     if (!InRange(result, index)) return nullptr;
-    return result->attNames[static_cast<std::size_t>(index)].c_str();
+    return result->AttName(static_cast<std::size_t>(index));
 }
 
 QUENLOW_API const char* QUENLOW_CALL acGetCatPath(const AttributeResult* result, std::int32_t index) {
     if (!InRange(result, index)) return nullptr;
-    const std::string& path = result->catPaths[static_cast<std::size_t>(index)];
-    return path.empty() ? nullptr : path.c_str();
+    const char* path = result->CatPath(static_cast<std::size_t>(index));
+    return *path ? path : nullptr;
 }
 
 QUENLOW_API void QUENLOW_CALL acReleaseAC(AttributeResult* result) { delete result; }

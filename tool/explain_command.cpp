@@ -55,11 +55,11 @@ int RunExplain(const CommandLine& line) {
     AttributeResult attributes;
     CollectAttributes(shown, size.width, size.height, attributes);
     std::string summary = "attributes:";
-    for (std::size_t i = 0; i < attributes.attNames.size(); ++i) {
-        summary += (i ? ", \"" : " \"") + attributes.attNames[i] + "\"";
-        if (!attributes.catPaths[i].empty()) summary += " [" + attributes.catPaths[i] + "]";
+    for (std::size_t i = 0; i < attributes.Size(); ++i) {
+        summary += (i ? ", \"" : " \"") + std::string(attributes.AttName(i)) + "\"";
+        if (*attributes.CatPath(i)) summary += " [" + std::string(attributes.CatPath(i)) + "]";
     }
-    if (attributes.attNames.empty()) summary += " none";
+    if (attributes.Empty()) summary += " none";
     Print(summary);
     return 0;
 }

@@ -18,14 +18,14 @@ void TagWriter::End() {
 
 void TagWriter::Image(const std::string& name, ImageSize size, const AttributeResult& attributes) {
     const std::string width = std::to_string(size.width), height = std::to_string(size.height);
-    const std::size_t count = attributes.attNames.size();
+    const std::size_t count = attributes.Size();
     std::string line;
     switch (_format) {
     case OutputFormat::Text:
         line = name + "  " + width + "x" + height;
         for (std::size_t i = 0; i < count; ++i) {
-            line += "  " + attributes.attNames[i];
-            if (!attributes.catPaths[i].empty()) line += " [" + attributes.catPaths[i] + "]";
+            line += "  " + std::string(attributes.AttName(i));
+            if (*attributes.CatPath(i)) line += " [" + std::string(attributes.CatPath(i)) + "]";
         }
         line += "\n";
         break;
@@ -33,7 +33,7 @@ void TagWriter::Image(const std::string& name, ImageSize size, const AttributeRe
         const std::string start = CsvField(name) + "," + width + "," + height + ",";
         if (count == 0) line = start + ",\r\n";
         for (std::size_t i = 0; i < count; ++i)
-            line += start + CsvField(attributes.attNames[i]) + "," + CsvField(attributes.catPaths[i]) + "\r\n";
+            line += start + CsvField(attributes.AttName(i)) + "," + CsvField(attributes.CatPath(i)) + "\r\n";
         break;
     }
     case OutputFormat::Json:
@@ -42,8 +42,8 @@ void TagWriter::Image(const std::string& name, ImageSize size, const AttributeRe
                 ",\"attributes\":[";
         for (std::size_t i = 0; i < count; ++i) {
             if (i) line += ",";
-            line += "{\"name\":" + JsonString(attributes.attNames[i]) +
-                    ",\"category\":" + JsonString(attributes.catPaths[i]) + "}";
+            line += "{\"name\":" + JsonString(attributes.AttName(i)) +
+                    ",\"category\":" + JsonString(attributes.CatPath(i)) + "}";
         }
         line += "]}";
         break;

@@ -3,12 +3,23 @@
 #include <cmath>
 #include <limits>
 
-#include "plugin/condition.h"
+#include "plugin/attribute_result.h"
+#include "plugin/condition_list.h"
 #include "plugin/tests/rule_builders.h"
 
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The rule as evaluation sees it: its bounds kept in a list, the image's ratio
+// worked out once.
+bool Evaluated(const Condition& rule, int width, int height) {
+    ConditionList list;
+    list.Append(rule);
+    AttributeResult result;
+    CollectAttributes(list, width, height, result);
+    return !result.Empty();
+}
 
 struct Case {
     const char* what;
@@ -54,6 +65,11 @@ TEST(Matches, TableOfCases) {
         {"target inf fails =", TypeA(2, 4, 0, 0.01), 1920, 1080, false},
         {"target inf fails >=", TypeA(3, 4, 0, 0.01), 1920, 1080, false},
         {"target NaN never", TypeA(1, 0, 0, 0.01), 1920, 1080, false},
+        {"> infinite bound, infinite ratio", TypeA(4, 4, 0, 0.01), 5, 0, false},
+        {"< minus infinite bound, minus infinite ratio", TypeA(0, -4, 0, 0.01), -5, 0, false},
+        {"> zero, ratio zero", TypeA(4, 0, 1, 0.0), 0, 5, false},
+        {"> zero, smallest ratio", TypeA(4, 0, 1, 0.0), 1, 2147483647, true},
+        {"< zero, ratio minus zero", TypeA(0, 0, 1, 0.0), 0, -5, false},
         {"all-zero terms, type B", TypeB(0, 0, 1, 1, 0, 0, 0.0), 1920, 1080, false},
         // Tolerance.
         {"NaN tolerance", TypeA(3, 4, 3, kNaN), 1920, 1080, false},
@@ -81,6 +97,10 @@ TEST(Matches, TableOfCases) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.rule.Matches(c.width, c.height), c.expected) << c.what;
+        EXPECT_EQ(Evaluated(c.rule, c.width, c.height), c.expected) << c.what << ", evaluated";
+        Condition disabled = c.rule;
+        disabled._bEnable = false;
+        EXPECT_FALSE(Evaluated(disabled, c.width, c.height)) << c.what << ", disabled";
     }
 }
 

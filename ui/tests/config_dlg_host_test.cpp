@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "plugin/picture_info.h"
 #include "plugin/tests/module.h"
 
 namespace {
@@ -333,6 +334,22 @@ protected:
         driver.join();
     }
 
+    // Names of the attributes the host's list gives an image, through the entries.
+    std::vector<std::string> Attributes(int width, int height) const {
+        PictureInfo picture{};
+        picture.state = kPictureSizeValid;
+        picture.width = width;
+        picture.height = height;
+        AttributeResult* result = _module.Entry<decltype(&acGetAC)>("acGetAC")(&picture, _list);
+        std::vector<std::string> names;
+        if (!result) return names;
+        const auto attName = _module.Entry<decltype(&acGetAttName)>("acGetAttName");
+        for (int i = 0; i < _module.Entry<decltype(&acGetAttNum)>("acGetAttNum")(result); ++i)
+            names.emplace_back(attName(result, i));
+        _module.Entry<decltype(&acReleaseAC)>("acReleaseAC")(result);
+        return names;
+    }
+
     Module _module;
     std::string _path;
     ConditionList* _list = nullptr;
@@ -537,6 +554,50 @@ TEST_F(RuleListDialog, BoxesOfSelectedRowsChangeAlikeAndCountAtClosing) {
         PressKey(list.list, VK_ESCAPE);
     });
     EXPECT_EQ(Saved(), (std::vector<SavedRule>{{"r0", 0}, {"r1", 0}, {"r2", 1}, {"r3", 1}}));
+}
+
+// Whatever the dialog changes, the next evaluation sees: a new rule, an edited
+// one, a deleted one and boxes turned over.
+TEST_F(RuleListDialog, EvaluationFollowsEveryChange) {
+    Load({{"r0", true}, {"r1", true}, {"r2", true}, {"r3", false}});
+    EXPECT_EQ(Attributes(1440, 1080), Names({"r0", "r1", "r2"}));
+    EXPECT_TRUE(Attributes(1920, 1080).empty());
+    RunDialog(nullptr, [&](HWND dialog, DWORD thread) {
+        const ListView list{GetDlgItem(dialog, kList)};
+        // r1 becomes "16:9 or wider".
+        list.ClickRow(1, false);
+        ASSERT_TRUE(WaitUntil([&] { return list.Selected() == std::vector<int>{1}; }));
+        PressButton(dialog, kEdit);
+        HWND editor = WaitForWindow(thread, kEditorCaption);
+        ASSERT_NE(editor, nullptr);
+        Send(GetDlgItem(editor, kEditorOperatorA), CB_SETCURSEL, 3);
+        Send(GetDlgItem(editor, kEditorWidthA), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("16"));
+        Send(GetDlgItem(editor, kEditorHeightA), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("9"));
+        FillEditor(editor, "r1 wide", "Wide", IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return list.Cell(1, 0) == "r1 wide"; }));
+
+        // r2 goes.
+        list.ClickRow(2, false);
+        ASSERT_TRUE(WaitUntil([&] { return list.Selected() == std::vector<int>{2}; }));
+        PressButton(dialog, kDelete);
+        const HWND question = WaitForWindow(thread, kConfirmCaption);
+        ASSERT_NE(question, nullptr);
+        PressButton(question, IDYES);
+        ASSERT_TRUE(WaitUntil([&] { return list.Count() == 3; }));
+
+        // A new 4:3 rule, and the boxes of r0 and r3 turned over.
+        PressButton(dialog, kNew);
+        editor = WaitForWindow(thread, kEditorCaption);
+        ASSERT_NE(editor, nullptr);
+        FillEditor(editor, "new", "Shape", IDOK);
+        ASSERT_TRUE(WaitUntil([&] { return list.Count() == 4; }));
+        list.ClickBox(0, false);
+        list.ClickBox(2, false);
+        ASSERT_TRUE(list.WaitForTicks({false, true, true, true}));
+        PressButton(dialog, kClose);
+    });
+    EXPECT_EQ(Attributes(1440, 1080), Names({"r3", "new"}));
+    EXPECT_EQ(Attributes(1920, 1080), Names({"r1 wide"}));
 }
 
 // The dialog centres on the host's window, on the top-level window of a child
