@@ -6,8 +6,9 @@
 #include "condition_list.h"
 #include "picture_info.h"
 #include "quenlow.h"
+#include "version.h"
 
-QUENLOW_API const char* QUENLOW_CALL acGetVersion() { return "1.0.0.1"; }
+QUENLOW_API const char* QUENLOW_CALL acGetVersion() { return QUENLOW_VERSION_TEXT; }
 
 QUENLOW_API const char* QUENLOW_CALL acGetSummary() {
     // 画像のアスペクト比から属性を生成する。 in code page 932

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Static checks of the 32-bit product DLL, read with the i686 objdump:
-- the export table holds exactly the entries of the module definition, by plain name;
+"""Static checks of the 32-bit product DLL and programs, read with the i686 objdump.
+usage: check-dll.py OBJDUMP DLL DEFINITION [PROGRAM...]
+- the DLL and every program are i686 code that imports only DLLs that every Windows has;
+- the DLL's export table holds exactly the entries of the module definition, by plain name;
 - every entry returns with the stdcall convention, popping exactly its argument bytes;
-- the DLL imports only DLLs that every Windows has;
 - the aspect-ratio test is SSE2 double arithmetic, with no x87 instruction in it.
 """
 import re
@@ -42,12 +43,40 @@ def functions(disassembly):
     return blocks
 
 
-def main(tool, dll, definition):
+def imports_of(headers):
+    return {m.lower() for m in re.findall(r"DLL Name: (\S+)", headers)}
+
+
+def check_binary(tool, path, failures):
+    """The headers of an i686 binary that imports system DLLs only, or None."""
+    # The i686 objdump refuses any other machine's code.
+    result = subprocess.run([tool, "-p", path], capture_output=True, text=True)
+    if result.returncode != 0 or "file format pei-i386" not in result.stdout:
+        error = result.stderr.strip()
+        failures.append(f"{path}: not i686 code" + (f" ({error})" if error else ""))
+        return None
+    imports = imports_of(result.stdout)
+    if not imports <= SYSTEM_DLLS:
+        failures.append(f"{path}: imports non-system DLLs: {sorted(imports - SYSTEM_DLLS)}")
+    return result.stdout
+
+
+def report(failures):
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+def main(tool, dll, definition, *programs):
     failures = []
     with open(definition) as f:
         wanted = {line.split()[0] for line in f if line.startswith((" ", "\t")) and line.strip()}
 
-    headers = objdump(tool, "-p", dll)
+    for program in programs:
+        check_binary(tool, program, failures)
+    headers = check_binary(tool, dll, failures)
+    if headers is None:
+        return report(failures)
     exported = exported_names(headers)
     if exported != wanted:
         failures.append(f"exports {sorted(exported)} differ from {sorted(wanted)}")
@@ -67,20 +96,15 @@ def main(tool, dll, definition):
         if not returns or any(r != expected for r in returns):
             failures.append(f"{name}: returns {returns}, want {expected!r}")
 
-    imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", headers)}
-    if not imports <= SYSTEM_DLLS:
-        failures.append(f"imports non-system DLLs: {sorted(imports - SYSTEM_DLLS)}")
-
     matches = blocks.get(MATCHES_SYMBOL, [])
     x87 = [i for i in matches if re.match(r"f[a-z]+\b", i) and not i.startswith("fxsave")]
     if not any(i.startswith("divsd") for i in matches) or x87:
         failures.append(f"aspect-ratio test is not SSE2 double arithmetic: {x87 or 'no divsd'}")
 
-    for failure in failures:
-        print("FAIL:", failure)
     if failures:
-        return 1
-    print(f"{len(wanted)} stdcall exports, imports {sorted(imports)}, SSE2 aspect-ratio test: ok")
+        return report(failures)
+    print(f"{len(wanted)} stdcall exports, imports {sorted(imports_of(headers))}, SSE2 aspect-ratio test"
+          f"{', programs i686 with system imports' if programs else ''}: ok")
     return 0
 
 

@@ -2,15 +2,11 @@
 // this program's own resources, worked from a second thread through its
 // controls with window messages. Every wait is bounded; an editor that a test
 // leaves open is cancelled.
-//
-// With QUENLOW_SCREENSHOT set to a file path, the editor showing an existing
-// rule is captured there with ImageMagick's import (run under Xvfb).
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <new>
 #include <string>
@@ -214,33 +210,6 @@ void ExpectGroups(const Driver& d, bool a, bool b) {
     for (int id : kTypeB) EXPECT_EQ(d.Enabled(id), b) << id;
 }
 
-// Captures the screen with ImageMagick when asked to, and waits until the
-// picture is written.
-void TakeScreenshot() {
-    const char* path = std::getenv("QUENLOW_SCREENSHOT");
-    if (!path) return;
-    DeleteFileA(path);
-    std::string command = std::string("/usr/bin/import -window root ") + path;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    // import writes the file at its end; its size settles once it is done.
-    LONGLONG size = -1;
-    EXPECT_TRUE(WaitUntil([&] {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return false;
-        const LONGLONG now = (LONGLONG(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        const bool settled = now > 0 && now == size;
-        size = now;
-        Sleep(200);
-        return settled;
-    })) << "no screenshot at " << path;
-}
-
 TEST(EditConditionDialog, NewRuleOpensWithItsDefaultsAndCancels) {
     Owner owner;
     CEditConditionDlg editor{Condition()};
@@ -379,7 +348,6 @@ TEST(EditConditionDialog, ExistingRuleShowsItsValues) {
         EXPECT_EQ(d.Text(IDC_CONDITION_BW2), "16");
         EXPECT_EQ(d.Text(IDC_CONDITION_HINT), "0.050000");
         ExpectGroups(d, false, true);
-        TakeScreenshot();
         d.Press(IDOK);
     });
     EXPECT_EQ(result, IDOK);
