@@ -56,6 +56,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
 
     CLI::App app("quenlow");
+    // On Windows CLI11 would take "/path" for an option; the commands inherit this.
+    app.allow_windows_style_options(false);
     app.set_help_flag();
     app.add_flag("-h,--help", line.help);
     app.require_subcommand(0, 1);
