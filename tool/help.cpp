@@ -32,8 +32,15 @@ const char kTag[] =
     "PATH is an image file; a folder, whose image files (.jpg .jpeg .jpe .jfif .png\n"
     ".bmp .gif .tga .psd .hdr .pnm .ppm .pgm) are taken recursively in name order,\n"
     "without entering linked folders; or WIDTHxHEIGHT, an image of that size (write\n"
-    "./640x480 for a file of that name). Formats read: JPEG, PNG, BMP, GIF, TGA, PSD,\n"
-    "HDR, and binary PNM (PPM, PGM).\n"
+    "./640x480 for a file of that name).\n"
+#if defined(_WIN32)
+    "Formats read: those of the codecs installed in Windows (the Windows Imaging\n"
+    "Component): JPEG, PNG, GIF, BMP, TIFF and ICO, and HEIF, WebP and camera RAW\n"
+    "where their codecs are installed. Sizes are given as the image is shown: EXIF\n"
+    "orientations 5 to 8 (turned a quarter) swap width and height.\n"
+#else
+    "Formats read: JPEG, PNG, BMP, GIF, TGA, PSD, HDR, and binary PNM (PPM, PGM).\n"
+#endif
     "\n"
     "  --format text  one line per image: PATH  WIDTHxHEIGHT  ATTRIBUTE [CATEGORY]...\n"
     "  --format csv   header image,width,height,attribute,category; one record per\n"

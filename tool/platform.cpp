@@ -46,8 +46,11 @@ std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesy
 std::string DisplayPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
 std::string ErrorText(const std::error_code& error) {
+    // The system's texts end with a line break of their own.
+    std::string text = error.message();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     TextConverter converter(GetACP());
-    return converter.ToUtf8(error.message());
+    return converter.ToUtf8(text);
 }
 
 std::string ProfilePath(const std::filesystem::path& path) {

@@ -1,0 +1,143 @@
+// The image header through the Windows Imaging Component: the tool reads what
+// the user's Windows reads, with whatever codecs are installed on the machine.
+
+#include "image_header.h"
+
+#include <windows.h>
+#include <wincodec.h>
+#include <wincodecsdk.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "exif_orientation.h"
+#include "tool/platform.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// COM and the imaging factory, set up on first use and kept for the run.
+class ImagingFactory {
+public:
+    ImagingFactory() {
+        const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        // S_FALSE (already set up on this thread) needs its uninitialise too;
+        // a different mode set up by someone else is theirs to end.
+        ownsCom_ = SUCCEEDED(init);
+        status_ = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory_));
+    }
+    ~ImagingFactory() {
+        factory_.Reset();
+        if (ownsCom_) CoUninitialize();
+    }
+    ImagingFactory(const ImagingFactory&) = delete;
+    ImagingFactory& operator=(const ImagingFactory&) = delete;
+
+    IWICImagingFactory* Get() const { return factory_.Get(); }
+    HRESULT Status() const { return status_; }
+
+private:
+    ComPtr<IWICImagingFactory> factory_;
+    HRESULT status_ = E_FAIL;
+    bool ownsCom_ = false;
+};
+
+std::string Hex(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(status));
+    return text;
+}
+
+std::string ReasonFor(HRESULT status, const std::filesystem::path& file) {
+    switch (status) {
+        case WINCODEC_ERR_COMPONENTNOTFOUND:
+        case WINCODEC_ERR_UNKNOWNIMAGEFORMAT:
+            return "no installed codec reads it (not an image, a format without a codec here, or a damaged header)";
+        case WINCODEC_ERR_BADHEADER:
+        case WINCODEC_ERR_BADIMAGE:
+        case WINCODEC_ERR_BADSTREAMDATA:
+        case WINCODEC_ERR_STREAMREAD:
+        case WINCODEC_ERR_FRAMEMISSING:
+        case E_FAIL:  // what some codecs answer for a file cut short
+            return "the codec cannot read its header: cut short or damaged";
+        default:
+            break;
+    }
+    std::error_code ignored;
+    if (std::filesystem::is_directory(file, ignored)) return "is a folder";
+    if (HRESULT_FACILITY(status) == FACILITY_WIN32)
+        return "cannot open: " + ErrorText(std::error_code(HRESULT_CODE(status), std::system_category()));
+    return "the imaging component cannot read it (error " + Hex(status) + ")";
+}
+
+// Where the EXIF orientation lives in each container; the photo property
+// covers the containers whose codec maps it (HEIF, WebP, camera RAW).
+const wchar_t* OrientationQuery(const GUID& container) {
+    if (container == GUID_ContainerFormatJpeg) return L"/app1/ifd/{ushort=274}";
+    if (container == GUID_ContainerFormatTiff) return L"/ifd/{ushort=274}";
+    return L"System.Photo.Orientation";
+}
+
+// Some JPEG codecs (wine's) expose none of the file's metadata blocks; then the
+// EXIF block is read from the file itself.
+bool ExposesMetadata(IWICBitmapFrameDecode& frame) {
+    ComPtr<IWICMetadataBlockReader> blocks;
+    UINT count = 0;
+    return SUCCEEDED(frame.QueryInterface(IID_PPV_ARGS(&blocks))) && SUCCEEDED(blocks->GetCount(&count)) && count > 0;
+}
+
+// The orientation the frame's metadata gives, 1 when there is none or it is
+// not one of the eight codes.
+int ReadOrientation(const std::filesystem::path& file, IWICBitmapDecoder& decoder, IWICBitmapFrameDecode& frame) {
+    GUID container{};
+    if (FAILED(decoder.GetContainerFormat(&container))) return 1;
+    if (container == GUID_ContainerFormatJpeg && !ExposesMetadata(frame)) {
+        std::ifstream jpeg(file, std::ios::binary);
+        return JpegExifOrientation(jpeg);
+    }
+    ComPtr<IWICMetadataQueryReader> metadata;
+    if (FAILED(frame.GetMetadataQueryReader(&metadata))) return 1;
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    int orientation = 1;
+    if (SUCCEEDED(metadata->GetMetadataByName(OrientationQuery(container), &value)) && value.vt == VT_UI2 &&
+        value.uiVal >= 1 && value.uiVal <= 8)
+        orientation = value.uiVal;
+    PropVariantClear(&value);
+    return orientation;
+}
+
+}  // namespace
+
+ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
+    static ImagingFactory factory;
+    ImageHeaderResult result;
+    if (!factory.Get()) {
+        result.error = "the Windows Imaging Component is not available (error " + Hex(factory.Status()) + ")";
+        return result;
+    }
+    ComPtr<IWICBitmapDecoder> decoder;
+    HRESULT status = factory.Get()->CreateDecoderFromFilename(file.c_str(), nullptr, GENERIC_READ,
+                                                              WICDecodeMetadataCacheOnDemand, &decoder);
+    ComPtr<IWICBitmapFrameDecode> frame;
+    if (SUCCEEDED(status)) status = decoder->GetFrame(0, &frame);
+    UINT width = 0, height = 0;
+    if (SUCCEEDED(status)) status = frame->GetSize(&width, &height);
+    if (FAILED(status)) {
+        result.error = ReasonFor(status, file);
+        return result;
+    }
+    if (width > INT32_MAX || height > INT32_MAX) {
+        result.error = "the header gives a size beyond 2147483647";
+        return result;
+    }
+    ImageHeader header;
+    header.stored = ImageSize{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    header.orientation = ReadOrientation(file, *decoder.Get(), *frame.Get());
+    result.header = header;
+    return result;
+}
