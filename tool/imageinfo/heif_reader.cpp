@@ -1,7 +1,7 @@
 #include <libheif/heif.h>
 
+#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "readers.h"
 
@@ -13,12 +13,9 @@ std::uint64_t BigEndian(const unsigned char* bytes, int count) {
     return value;
 }
 
-// Where the top-level meta box ends: libheif needs the file up to there and
-// nothing of the coded pixels, which may come before or after it. 0 when the
-// box is missing or the file ends inside it.
-std::uint64_t MetaBoxEnd(FileBytes& bytes) {
-    std::uint64_t fileSize = 0;
-    if (!bytes.FileSize(fileSize)) return 0;
+// Where the top-level meta box ends; 0 when the box is missing or the file
+// ends inside it.
+std::uint64_t MetaBoxEnd(FileBytes& bytes, std::uint64_t fileSize) {
     std::uint64_t offset = 0;
     // A file of tiny boxes before its meta box is damaged, not worth the reads.
     for (int box = 0; box < 1000 && offset + 8 <= fileSize; ++box) {
@@ -38,6 +35,53 @@ std::uint64_t MetaBoxEnd(FileBytes& bytes) {
     return 0;
 }
 
+// libheif reads the boxes through this, from the first chunk or the file.
+// libheif 1.15 reads every top-level box whole, an mdat box's coded pixels
+// too, and the coded data of the image items while it takes in the file:
+// megabytes for a photo, none of it needed for the header. So its reading of
+// top-level boxes stops at the box after meta (a failed read there is the end
+// of the file to it), and large reads beyond meta get zeros, not the file's
+// bytes; small ones (metadata, a grid's layout) are read. Extents are checked
+// against the file's real length. A read must not fail inside an item: that
+// aborts libheif.
+struct Cursor {
+    FileBytes* bytes;
+    std::uint64_t fileSize;
+    std::uint64_t stop;
+    std::int64_t position;
+};
+
+std::int64_t Position(void* userdata) { return static_cast<Cursor*>(userdata)->position; }
+
+int Read(void* data, size_t size, void* userdata) {
+    constexpr std::size_t kLargestNeededRead = 64 * 1024;
+    auto& cursor = *static_cast<Cursor*>(userdata);
+    if (cursor.position < 0) return 1;
+    const auto position = static_cast<std::uint64_t>(cursor.position);
+    if (position == cursor.stop || position > cursor.fileSize || size > cursor.fileSize - position) return 1;
+    if (position > cursor.stop && size > kLargestNeededRead)
+        std::memset(data, 0, size);
+    else if (!cursor.bytes->ReadAt(position, size, static_cast<unsigned char*>(data)))
+        return 1;
+    cursor.position += static_cast<std::int64_t>(size);
+    return 0;
+}
+
+int Seek(std::int64_t position, void* userdata) {
+    auto& cursor = *static_cast<Cursor*>(userdata);
+    if (position < 0 || static_cast<std::uint64_t>(position) > cursor.fileSize) return 1;
+    cursor.position = position;
+    return 0;
+}
+
+heif_reader_grow_status WaitForFileSize(std::int64_t size, void* userdata) {
+    const auto& cursor = *static_cast<Cursor*>(userdata);
+    return size >= 0 && static_cast<std::uint64_t>(size) <= cursor.fileSize ? heif_reader_grow_status_size_reached
+                                                                             : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader kReader = {1, Position, Read, Seek, WaitForFileSize};
+
 struct ContextFree {
     void operator()(heif_context* context) const { heif_context_free(context); }
 };
@@ -48,16 +92,12 @@ struct HandleRelease {
 }  // namespace
 
 ImageHeaderResult ReadWithLibheif(FileBytes& bytes) {
-    const std::uint64_t end = MetaBoxEnd(bytes);
-    if (end == 0) return UnreadableHeader();
-    std::vector<unsigned char> more;
-    const unsigned char* data = bytes.Data();
-    if (end > bytes.Size()) {
-        if (!bytes.Prefix(end, more)) return UnreadableHeader();
-        data = more.data();
-    }
+    Cursor cursor{&bytes, 0, 0, 0};
+    if (!bytes.FileSize(cursor.fileSize)) return UnreadableHeader();
+    cursor.stop = MetaBoxEnd(bytes, cursor.fileSize);
+    if (cursor.stop == 0) return UnreadableHeader();
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-    if (!context || heif_context_read_from_memory_without_copy(context.get(), data, end, nullptr).code != heif_error_Ok)
+    if (!context || heif_context_read_from_reader(context.get(), &kReader, &cursor, nullptr).code != heif_error_Ok)
         return UnreadableHeader();
     heif_image_handle* primary = nullptr;
     if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok) return UnreadableHeader();

@@ -66,6 +66,7 @@ bool FileBytes::FileSize(std::uint64_t& size) {
 }
 
 bool FileBytes::ReadAt(std::uint64_t offset, std::size_t length, unsigned char* out) {
+    if (length == 0) return offset <= _size || !_complete;
     if (offset <= _size && length <= _size - offset) {
         std::memcpy(out, _data + offset, length);
         return true;

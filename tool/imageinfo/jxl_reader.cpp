@@ -13,7 +13,8 @@ Outcome BasicInfo(const unsigned char* data, std::size_t size, bool whole, JxlBa
     if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder.get(), data, size) != JXL_DEC_SUCCESS)
         return Outcome::Failed;
-    if (whole) JxlDecoderCloseInput(decoder.get());
+    // The input is not closed even when it is the whole file: libjxl then
+    // prints to stderr about a cut file, which is our error to tell.
     switch (JxlDecoderProcessInput(decoder.get())) {
         case JXL_DEC_BASIC_INFO:
             return JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS ? Outcome::Read : Outcome::Failed;

@@ -20,13 +20,13 @@ void SkipSeparators(const unsigned char* data, std::size_t size, std::size_t& at
 }
 
 // A decimal number ending in whitespace or a comment; -1 when there is none.
-// Anything beyond kLargestSide counts as kLargestSide + 1: too large either way.
+// Past 15 digits it stays at 10^15: too large either way.
 std::int64_t Number(const unsigned char* data, std::size_t size, std::size_t& at) {
     SkipSeparators(data, size, at);
     const std::size_t start = at;
     std::int64_t value = 0;
     for (; at < size && data[at] >= '0' && data[at] <= '9'; ++at)
-        value = std::min(value * 10 + (data[at] - '0'), kLargestSide + 1);
+        value = std::min<std::int64_t>(value * 10 + (data[at] - '0'), 1000000000000000);
     if (at == start || at == size || !(IsSpace(data[at]) || data[at] == '#')) return -1;
     return value;
 }
