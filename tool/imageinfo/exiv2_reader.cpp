@@ -1,4 +1,5 @@
 #include <exiv2/exiv2.hpp>
+#include <exiv2/rw2image.hpp>
 #include <exiv2/webpimage.hpp>
 
 #include "readers.h"
@@ -22,10 +23,18 @@ void PrepareOnce() {
     (void)prepared;
 }
 
+// A number the file holds, or -1.
+long Tag(const Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end() || found->count() == 0) return -1;
+    return found->toLong();
+}
+
 int Orientation(const Exiv2::ExifData& exif) {
-    const auto found = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (found == exif.end() || found->count() == 0) return 1;
-    return static_cast<int>(found->toLong());
+    // RW2 files keep their first IFD under a group of their own.
+    long orientation = Tag(exif, "Exif.Image.Orientation");
+    if (orientation < 0) orientation = Tag(exif, "Exif.PanasonicRaw.Orientation");
+    return orientation < 0 || orientation > 8 ? 1 : static_cast<int>(orientation);
 }
 
 // JPEG, PNG and WebP are read segment by segment and fail outright at the end
@@ -37,7 +46,19 @@ bool FailsWhenCut(int imageType) {
 
 ImageHeaderResult Read(Exiv2::Image& image) {
     image.readMetadata();
-    return CheckedHeader(image.pixelWidth(), image.pixelHeight(), Orientation(image.exifData()));
+    const Exiv2::ExifData& exif = image.exifData();
+    if (image.imageType() == Exiv2::ImageType::rw2) {
+        // Exiv2 gives RW2's sensor size, masked borders included; the image
+        // is what lies between the borders. Exiv2 names the bottom and right
+        // borders ImageHeight and ImageWidth.
+        const long top = Tag(exif, "Exif.PanasonicRaw.SensorTopBorder");
+        const long left = Tag(exif, "Exif.PanasonicRaw.SensorLeftBorder");
+        const long bottom = Tag(exif, "Exif.PanasonicRaw.ImageHeight");
+        const long right = Tag(exif, "Exif.PanasonicRaw.ImageWidth");
+        if (top >= 0 && left >= 0 && bottom >= 0 && right >= 0)
+            return CheckedHeader(std::int64_t{right} - left, std::int64_t{bottom} - top, Orientation(exif));
+    }
+    return CheckedHeader(image.pixelWidth(), image.pixelHeight(), Orientation(exif));
 }
 
 }  // namespace

@@ -80,8 +80,9 @@ class Corpus(unittest.TestCase):
             name = os.path.basename(tags['SourceFile'])
             expected = EXPECTED['good'][name]
             kind = tags['FileType']
-            # CR2 keeps its full size in the EXIF IFD; IFD0 holds a preview.
-            prefix = 'Exif' if kind == 'CR2' else ''
+            # Canon's RAW files keep the full size in the EXIF IFD; CR2's IFD0
+            # holds a preview. exiftool takes the made-up CR3 for a CRX video.
+            prefix = 'Exif' if kind in ('CR2', 'CR3', 'CRX') else ''
             self.assertEqual([tags[prefix + 'ImageWidth'], tags[prefix + 'ImageHeight']], expected['stored'], name)
             if kind in ('HEIC', 'AVIF'):
                 # The file's own rotation turns it; its EXIF orientation does not.
