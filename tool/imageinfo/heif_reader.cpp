@@ -1,5 +1,6 @@
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -38,12 +39,12 @@ std::uint64_t MetaBoxEnd(FileBytes& bytes, std::uint64_t fileSize) {
 // libheif reads the boxes through this, from the first chunk or the file.
 // libheif 1.15 reads every top-level box whole, an mdat box's coded pixels
 // too, and the coded data of the image items while it takes in the file:
-// megabytes for a photo, none of it needed for the header. So its reading of
-// top-level boxes stops at the box after meta (a failed read there is the end
-// of the file to it), and large reads beyond meta get zeros, not the file's
-// bytes; small ones (metadata, a grid's layout) are read. Extents are checked
-// against the file's real length. A read must not fail inside an item: that
-// aborts libheif.
+// megabytes for a photo, none of it needed for the header. So the box after
+// meta is shown to it with a length past the end of the file, which ends its
+// reading of top-level boxes, and large reads beyond meta get zeros, not the
+// file's bytes; small ones (metadata, a grid's layout) are read. Extents are
+// checked against the file's real length. No read inside an item may fail:
+// libheif asserts that it succeeds.
 struct Cursor {
     FileBytes* bytes;
     std::uint64_t fileSize;
@@ -58,11 +59,12 @@ int Read(void* data, size_t size, void* userdata) {
     auto& cursor = *static_cast<Cursor*>(userdata);
     if (cursor.position < 0) return 1;
     const auto position = static_cast<std::uint64_t>(cursor.position);
-    if (position == cursor.stop || position > cursor.fileSize || size > cursor.fileSize - position) return 1;
+    if (position > cursor.fileSize || size > cursor.fileSize - position) return 1;
     if (position > cursor.stop && size > kLargestNeededRead)
         std::memset(data, 0, size);
     else if (!cursor.bytes->ReadAt(position, size, static_cast<unsigned char*>(data)))
         return 1;
+    if (position == cursor.stop) std::memset(data, 0xFF, std::min<std::size_t>(size, 4));
     cursor.position += static_cast<std::int64_t>(size);
     return 0;
 }
