@@ -19,16 +19,18 @@ void Print(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str())
 
 std::string SizeText(ImageSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 
-// How a viewer turns the stored picture for each orientation code.
+// How a viewer shows the stored picture for each orientation code. The
+// direction of a quarter turn is left out: for HEIF files only the turn's
+// effect on the size is known.
 const char* OrientationText(int orientation) {
     static const char* const kTexts[] = {"shown as stored",
                                          "shown mirrored left to right",
                                          "shown turned 180 degrees",
                                          "shown mirrored top to bottom",
-                                         "shown mirrored along the diagonal from top left",
-                                         "shown turned 90 degrees clockwise",
-                                         "shown mirrored along the diagonal from top right",
-                                         "shown turned 90 degrees anticlockwise"};
+                                         "shown mirrored and turned a quarter, width and height exchanged",
+                                         "shown turned a quarter, width and height exchanged",
+                                         "shown mirrored and turned a quarter, width and height exchanged",
+                                         "shown turned a quarter, width and height exchanged"};
     return kTexts[orientation >= 1 && orientation <= 8 ? orientation - 1 : 0];
 }
 

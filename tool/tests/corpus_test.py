@@ -60,7 +60,7 @@ class Corpus(unittest.TestCase):
         status, out, _ = run('explain', RULES, os.path.join(CORPUS, 'jpeg-orientation-6.jpg'))
         lines = out.splitlines()
         self.assertTrue(lines[0].endswith(': 48x64, ratio 0.75'), lines[0])
-        self.assertEqual(lines[1], '  stored 64x48, orientation 6: shown turned 90 degrees clockwise')
+        self.assertEqual(lines[1], '  stored 64x48, orientation 6: shown turned a quarter, width and height exchanged')
         self.assertEqual(status, 0)
 
     def test_a_named_file_is_read_by_its_content_whatever_its_name(self):
