@@ -40,9 +40,11 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     if (name == "edit") return;
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
-    if (name == "tag")
+    if (name == "tag") {
         command->add_option_function<std::string>(
             "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+        command->add_flag("--stored-size", line.storedSize);
+    }
 }
 
 }  // namespace

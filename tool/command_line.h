@@ -12,12 +12,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// quenlow COMMAND [--format text|csv|json] [--codepage N] [--help] [--] OPERAND...
+// quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
 struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
     OutputFormat format = OutputFormat::Text;
     unsigned codePage = 932;  // of the rule file's texts
+    bool storedSize = false;  // tag: the size the file stores, not the size shown
     std::vector<std::string> operands;
 };
 

@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "commands.h"
 #include "explanation.h"
+#include "imageinfo/image_header.h"
 #include "number_text.h"
 #include "platform.h"
 #include "plugin/attribute_result.h"
@@ -14,6 +17,23 @@ namespace {
 
 void Print(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); }
 
+std::string SizeText(ImageSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+// How a viewer shows the stored picture for each orientation code. The
+// direction of a quarter turn is left out: for HEIF files only the turn's
+// effect on the size is known.
+const char* OrientationText(int orientation) {
+    static const char* const kTexts[] = {"shown as stored",
+                                         "shown mirrored left to right",
+                                         "shown turned 180 degrees",
+                                         "shown mirrored top to bottom",
+                                         "shown mirrored and turned a quarter, width and height exchanged",
+                                         "shown turned a quarter, width and height exchanged",
+                                         "shown mirrored and turned a quarter, width and height exchanged",
+                                         "shown turned a quarter, width and height exchanged"};
+    return kTexts[orientation >= 1 && orientation <= 8 ? orientation - 1 : 0];
+}
+
 }  // namespace
 
 int RunExplain(const CommandLine& line) {
@@ -25,21 +45,24 @@ int RunExplain(const CommandLine& line) {
 
     const std::string& operand = line.operands[1];
     std::string imageName = operand;
-    ImageSizeResult read;
-    read.size = ParseSizeArgument(operand);
-    if (!read.size) {
+    std::optional<ImageHeader> header;
+    std::optional<ImageSize> given = ParseSizeArgument(operand);
+    if (!given) {
         const auto file = PathFromUtf8(operand);
         imageName = DisplayPath(file);
-        read = ReadImageSize(file);
+        const ImageHeaderResult read = ReadImageHeader(file);
+        if (!read.header) {
+            std::fprintf(stderr, "quenlow: %s: %s\n", imageName.c_str(), read.error.c_str());
+            return 1;
+        }
+        header = read.header;
     }
-    if (!read.size) {
-        std::fprintf(stderr, "quenlow: %s: %s\n", imageName.c_str(), read.error.c_str());
-        return 1;
-    }
-    const ImageSize size = *read.size;
+    const ImageSize size = header ? ShownSize(*header) : *given;
 
-    Print("image " + imageName + ": " + std::to_string(size.width) + "x" + std::to_string(size.height) +
-          ", ratio " + NumberText(ImageRatio(size.width, size.height)));
+    Print("image " + imageName + ": " + SizeText(size) + ", ratio " + NumberText(ImageRatio(size.width, size.height)));
+    if (header)
+        Print("  stored " + SizeText(header->stored) + ", orientation " + std::to_string(header->orientation) + ": " +
+              OrientationText(header->orientation));
     for (std::size_t i = 0; i < rules.Size(); ++i) {
         const Condition& rule = rules[i];
         Print(RuleHeading(i, shown[i]) + (rule._bEnable ? ", enabled" : ", disabled"));

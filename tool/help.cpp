@@ -1,6 +1,7 @@
 #include "help.h"
 
 #include "command_line.h"
+#include "imageinfo/image_header.h"
 
 namespace {
 
@@ -25,28 +26,26 @@ const char kCodePage[] =
     "                 and a byte that does not convert is shown as \\xHH\n";
 
 const char kTag[] =
-    "usage: quenlow tag [--format text|csv|json] [--codepage N] RULES PATH...\n"
+    "usage: quenlow tag [--format text|csv|json] [--stored-size] [--codepage N] RULES PATH...\n"
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
+    "The size is the image's as it is shown: an image whose orientation turns it a\n"
+    "quarter (EXIF orientations 5 to 8, a HEIF file's own rotation) counts with its\n"
+    "width and height exchanged.\n"
     "\n"
-    "PATH is an image file; a folder, whose image files (.jpg .jpeg .jpe .jfif .png\n"
-    ".bmp .gif .tga .psd .hdr .pnm .ppm .pgm) are taken recursively in name order,\n"
-    "without entering linked folders; or WIDTHxHEIGHT, an image of that size (write\n"
-    "./640x480 for a file of that name).\n"
-#if defined(_WIN32)
-    "Formats read: those of the codecs installed in Windows (the Windows Imaging\n"
-    "Component): JPEG, PNG, GIF, BMP, TIFF and ICO, and HEIF, WebP and camera RAW\n"
-    "where their codecs are installed. Sizes are given as the image is shown: EXIF\n"
-    "orientations 5 to 8 (turned a quarter) swap width and height.\n"
-#else
-    "Formats read: JPEG, PNG, BMP, GIF, TGA, PSD, HDR, and binary PNM (PPM, PGM).\n"
-#endif
+    "PATH is an image file, read by its content whatever its name; a folder, whose\n"
+    "files with an image format's extension (any letter case) are taken recursively\n"
+    "in name order, without entering linked folders; or WIDTHxHEIGHT, an image of\n"
+    "that size (write ./640x480 for a file of that name).\n";
+
+const char kTagOptions[] =
     "\n"
     "  --format text  one line per image: PATH  WIDTHxHEIGHT  ATTRIBUTE [CATEGORY]...\n"
     "  --format csv   header image,width,height,attribute,category; one record per\n"
     "                 attribute, one with empty attribute fields for an image with none\n"
     "  --format json  an array of {\"image\",\"width\",\"height\",\"attributes\":[{\"name\",\n"
-    "                 \"category\"}]}, one image per line\n";
+    "                 \"category\"}]}, one image per line\n"
+    "  --stored-size  the width and height as the file stores them, orientation ignored\n";
 
 const char kTagEnd[] =
     "\n"
@@ -57,7 +56,9 @@ const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"
     "For every rule: its description, whether it is enabled, each bound the image\n"
     "ratio was compared with (the rule's ratio with the tolerance applied) and\n"
-    "whether it held, and the result; then the attributes the image gets.\n";
+    "whether it held, and the result; then the attributes the image gets. For an\n"
+    "image file it shows the size as shown, which the rules are tested with, and\n"
+    "the size stored in the file with its orientation.\n";
 
 const char kCheck[] =
     "usage: quenlow check [--codepage N] RULES\n"
@@ -77,11 +78,24 @@ const char kEdit[] =
     "and saves them into it when the dialog is closed.\n";
 #endif
 
+// The extensions of image files in folders, wrapped at 80 columns.
+std::string Extensions() {
+    std::string text, line = "Extensions:";
+    for (const std::string& extension : ImageExtensions()) {
+        if (line.size() + 1 + extension.size() > 80) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + extension;
+    }
+    return text + line + "\n";
+}
+
 }  // namespace
 
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
-    if (command == "tag") return std::string(kTag) + kCodePage + kTagEnd;
+    if (command == "tag") return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kCodePage + kTagEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <system_error>
 
+#include "imageinfo/image_header.h"
 #include "platform.h"
 #include "run_report.h"
 
@@ -36,15 +37,14 @@ void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunRepor
 }  // namespace
 
 bool HasImageExtension(const fs::path& file) {
-    static const char* const kExtensions[] = {".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".bmp", ".gif",
-                                              ".tga", ".psd",  ".hdr", ".pnm",  ".ppm", ".pgm"};
     const fs::path suffix = file.extension();
     std::string extension;
     for (const auto c : suffix.native()) {
         if (static_cast<unsigned long>(c) > 0x7F) return false;
         extension += static_cast<char>(std::tolower(static_cast<int>(c)));
     }
-    return std::find(std::begin(kExtensions), std::end(kExtensions), extension) != std::end(kExtensions);
+    const std::vector<std::string>& extensions = ImageExtensions();
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
 std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, RunReport& report) {

@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <optional>
 
 #include "commands.h"
 #include "image_list.h"
+#include "imageinfo/image_header.h"
 #include "plugin/attribute_result.h"
 #include "rule_file.h"
 #include "run_report.h"
@@ -20,17 +22,18 @@ int RunTag(const CommandLine& line) {
     TagWriter writer(stdout, line.format);
     writer.Begin();
     for (const ImageEntry& image : images) {
-        ImageSizeResult read;
-        if (image.givenSize)
-            read.size = image.givenSize;
-        else
-            read = ReadImageSize(image.file);
-        if (read.size) {
+        std::optional<ImageSize> size = image.givenSize;
+        if (!size) {
+            const ImageHeaderResult read = ReadImageHeader(image.file);
+            if (read.header)
+                size = line.storedSize ? read.header->stored : ShownSize(*read.header);
+            else
+                report.Failed(image.name, read.error);
+        }
+        if (size) {
             AttributeResult attributes;
-            CollectAttributes(rules, read.size->width, read.size->height, attributes);
-            writer.Image(image.name, *read.size, attributes);
-        } else {
-            report.Failed(image.name, read.error);
+            CollectAttributes(rules, size->width, size->height, attributes);
+            writer.Image(image.name, *size, attributes);
         }
         report.Step();
     }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tool/image_size.h"
 
@@ -26,3 +27,11 @@ struct ImageHeaderResult {
 // Reads what the header of the file says; pixels are never decoded. The one
 // place that knows image formats.
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
+
+// The name extensions, lower case with the dot, of the files ReadImageHeader
+// reads: in folders, files are taken by these.
+const std::vector<std::string>& ImageExtensions();
+
+// The formats ReadImageHeader reads, for the help text: one paragraph,
+// lines wrapped at 80 columns.
+const char* FormatsRead();

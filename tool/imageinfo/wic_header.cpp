@@ -8,12 +8,17 @@
 #include <wincodecsdk.h>
 #include <wrl/client.h>
 
+#include <stb/stb_image.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "exif_orientation.h"
+#include "header_checks.h"
 #include "tool/platform.h"
 
 using Microsoft::WRL::ComPtr;
@@ -111,6 +116,19 @@ int ReadOrientation(const std::filesystem::path& file, IWICBitmapDecoder& decode
     return orientation;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Windows has no codecs for TGA, PSD, HDR and PNM; stb reads their headers.
+std::optional<ImageHeaderResult> ReadWithStb(const std::filesystem::path& file) {
+    std::unique_ptr<std::FILE, FileCloser> stream(_wfopen(file.c_str(), L"rb"));
+    int width = 0, height = 0, components = 0;
+    if (!stream || !stbi_info_from_file(stream.get(), &width, &height, &components)) return std::nullopt;
+    // A BMP stored top-down gives a negative height; it is shown upright all the same.
+    return CheckedHeader(width, std::llabs(height), 1);
+}
+
 }  // namespace
 
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
@@ -128,16 +146,25 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
     UINT width = 0, height = 0;
     if (SUCCEEDED(status)) status = frame->GetSize(&width, &height);
     if (FAILED(status)) {
+        if (status == WINCODEC_ERR_COMPONENTNOTFOUND)
+            if (std::optional<ImageHeaderResult> read = ReadWithStb(file)) return *read;
         result.error = ReasonFor(status, file);
         return result;
     }
-    if (width > INT32_MAX || height > INT32_MAX) {
-        result.error = "the header gives a size beyond 2147483647";
-        return result;
-    }
-    ImageHeader header;
-    header.stored = ImageSize{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-    header.orientation = ReadOrientation(file, *decoder.Get(), *frame.Get());
-    result.header = header;
-    return result;
+    return CheckedHeader(width, height, ReadOrientation(file, *decoder.Get(), *frame.Get()));
+}
+
+const std::vector<std::string>& ImageExtensions() {
+    static const std::vector<std::string> extensions = {
+        ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".bmp", ".tif", ".tiff", ".ico", ".webp",
+        ".heic", ".heif", ".hif", ".avif", ".jxl", ".dng", ".cr2", ".cr3", ".nef", ".arw", ".orf",
+        ".rw2", ".pef", ".raf", ".srw", ".tga", ".psd", ".hdr", ".pnm", ".pbm", ".pgm", ".ppm"};
+    return extensions;
+}
+
+const char* FormatsRead() {
+    return "Formats read: those of the codecs installed in Windows (the Windows Imaging\n"
+           "Component): JPEG, PNG, GIF, BMP, TIFF and ICO, and HEIF, AVIF, WebP, JPEG XL\n"
+           "and camera RAW where their codecs are installed; TGA, PSD, HDR and binary PNM\n"
+           "are read without a codec.\n";
 }

@@ -1,0 +1,147 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <jxl/decode.h>
+#include <libheif/heif.h>
+#include <string_view>
+#include <vector>
+
+#include "image_header.h"
+#include "readers.h"
+
+namespace {
+
+// Enough for the header of nearly every file, EXIF and thumbnail included, in
+// one read; readers fetch more from the file when the header goes on.
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix, std::size_t offset = 0) {
+    const std::size_t length = std::strlen(prefix);
+    return size >= offset + length && std::memcmp(data + offset, prefix, length) == 0;
+}
+
+// A box of type ftyp whose major brand is a camera maker's: CR3 is read for
+// its EXIF, not as an image item of HEIF.
+bool IsCanonRawBox(const unsigned char* data, std::size_t size) {
+    return StartsWith(data, size, "ftyp", 4) && StartsWith(data, size, "crx ", 8);
+}
+
+bool ForExiv2(const unsigned char* data, std::size_t size) {
+    using namespace std::string_view_literals;
+    static const std::string_view kSignatures[] = {
+        "\xFF\xD8\xFF"sv,                 // JPEG
+        "\x89PNG\r\n\x1A\n"sv,            // PNG
+        "II*\0"sv, "MM\0*"sv,             // TIFF and the RAW formats built on it
+        "IIRO"sv, "IIRS"sv, "MMOR"sv,     // ORF
+        "IIU\0"sv,                        // RW2
+        "FUJIFILMCCD-RAW"sv,              // RAF
+    };
+    for (const std::string_view signature : kSignatures)
+        if (size >= signature.size() && std::memcmp(data, signature.data(), signature.size()) == 0) return true;
+    if (StartsWith(data, size, "RIFF") && StartsWith(data, size, "WEBP", 8)) return true;
+    return IsCanonRawBox(data, size);
+}
+
+}  // namespace
+
+FileBytes::FileBytes(const unsigned char* data, std::size_t size) : _data(data), _size(size), _complete(true) {}
+
+FileBytes::FileBytes(const unsigned char* data, std::size_t size, bool complete, int descriptor,
+                     const std::filesystem::path& path)
+    : _data(data), _size(size), _complete(complete), _descriptor(descriptor), _path(path) {}
+
+bool FileBytes::FileSize(std::uint64_t& size) {
+    if (_complete) {
+        size = _size;
+        return true;
+    }
+    struct stat status {};
+    if (fstat(_descriptor, &status) != 0) return false;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return true;
+}
+
+bool FileBytes::ReadAt(std::uint64_t offset, std::size_t length, unsigned char* out) {
+    if (length == 0) return offset <= _size || !_complete;
+    if (offset <= _size && length <= _size - offset) {
+        std::memcpy(out, _data + offset, length);
+        return true;
+    }
+    if (_complete) return false;
+    while (length > 0) {
+        const ssize_t got = pread(_descriptor, out, length, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        offset += static_cast<std::uint64_t>(got);
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool FileBytes::Prefix(std::uint64_t end, std::vector<unsigned char>& out) {
+    std::uint64_t size = 0;
+    if (end > kLargestHeader || !FileSize(size) || end > size) return false;
+    out.resize(static_cast<std::size_t>(end));
+    return ReadAt(0, out.size(), out.data());
+}
+
+ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
+    const unsigned char* data = bytes.Data();
+    const std::size_t size = bytes.Size();
+    if (ForExiv2(data, size)) return ReadWithExiv2(bytes);
+    const int length = static_cast<int>(std::min<std::size_t>(size, 64));
+    if (StartsWith(data, size, "ftyp", 4)) {
+        if (heif_check_filetype(data, length) == heif_filetype_yes_supported) return ReadWithLibheif(bytes);
+        return UnreadableHeader();
+    }
+    const JxlSignature signature = JxlSignatureCheck(data, size);
+    if (signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER) return ReadWithLibjxl(bytes);
+    if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return ReadPnm(bytes);
+    // BMP, GIF, PSD and HDR by their signatures; TGA has none and is tried last.
+    return ReadWithStb(bytes);
+}
+
+ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
+    thread_local std::vector<unsigned char> chunk(kChunkSize);
+    ImageHeaderResult result;
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int openError = errno;
+        result.error = openError == EISDIR ? "is a folder" : std::string("cannot open: ") + std::strerror(openError);
+        return result;
+    }
+    ssize_t got;
+    do {
+        got = read(descriptor, chunk.data(), chunk.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        const int readError = errno;
+        close(descriptor);
+        result.error = readError == EISDIR ? "is a folder" : std::string("cannot read: ") + std::strerror(readError);
+        return result;
+    }
+    const std::size_t size = static_cast<std::size_t>(got);
+    FileBytes bytes(chunk.data(), size, size < chunk.size(), descriptor, file);
+    result = ReadHeaderFromBytes(bytes);
+    close(descriptor);
+    return result;
+}
+
+const std::vector<std::string>& ImageExtensions() {
+    static const std::vector<std::string> extensions = {
+        ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".tif", ".tiff", ".heic", ".heif", ".hif", ".avif",
+        ".jxl", ".dng", ".cr2", ".cr3",   ".nef", ".arw",  ".orf", ".rw2",  ".pef",  ".raf",  ".srw", ".bmp",
+        ".gif", ".tga", ".psd", ".hdr",   ".pnm", ".pbm",  ".pgm", ".ppm"};
+    return extensions;
+}
+
+const char* FormatsRead() {
+    return "Formats read: JPEG, PNG, WebP, TIFF, HEIF/HEIC, AVIF, JPEG XL, camera RAW\n"
+           "(DNG, CR2, CR3, NEF, ARW, ORF, RW2, PEF, RAF, SRW), BMP, GIF, TGA, PSD, HDR\n"
+           "and PNM (PBM, PGM, PPM, plain and raw).\n";
+}

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Runs quenlow on a generated corpus of every format it reads: each good file
+with the size and orientation its generator gave it, each broken one an error
+line; and checks the corpus itself against exiftool's reading of it.
+
+usage: corpus_test.py QUENLOW MAKE_CORPUS RULES WORK_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import unittest
+
+TOOL = MAKE_CORPUS = RULES = WORK = ''
+CORPUS = ''
+EXPECTED = {}
+
+# Files exiftool 12.57 reports no size for: TGA has no signature and is
+# taken for something else; the size of a JPEG XL in its container sits in the
+# codestream box, which exiftool does not read.
+EXIFTOOL_CANNOT = {'image.tga', 'container.jxl'}
+
+
+def run(*args):
+    done = subprocess.run([TOOL, *args], capture_output=True, timeout=120)
+    return done.returncode, done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+
+
+def shown(stored, orientation):
+    width, height = stored
+    return [height, width] if 5 <= orientation <= 8 else [width, height]
+
+
+def quarter_turn(orientation):
+    return 5 <= orientation <= 8
+
+
+class Corpus(unittest.TestCase):
+    def tag(self, *options):
+        status, out, err = run('tag', '--format', 'json', *options, RULES, CORPUS)
+        sizes = {os.path.basename(image['image']): [image['width'], image['height']] for image in json.loads(out)}
+        return status, sizes, err
+
+    def test_every_good_file_has_its_shown_size_and_every_broken_one_an_error(self):
+        status, sizes, err = self.tag()
+        good = EXPECTED['good']
+        self.assertEqual(sizes, {name: shown(e['stored'], e['orientation']) for name, e in good.items()})
+        failed = sorted(os.path.basename(line.split(': ')[1]) for line in err.splitlines())
+        self.assertEqual(failed, EXPECTED['broken'])
+        for line in err.splitlines():
+            self.assertRegex(line, r'^quenlow: \S+: (not an image|the header gives an impossible size)')
+        self.assertEqual(status, 1)
+
+    def test_stored_size_ignores_the_orientation(self):
+        _, sizes, _ = self.tag('--stored-size')
+        self.assertEqual(sizes, {name: e['stored'] for name, e in EXPECTED['good'].items()})
+
+    def test_explain_shows_both_sizes_and_the_orientation(self):
+        status, out, _ = run('explain', RULES, os.path.join(CORPUS, 'jpeg-orientation-6.jpg'))
+        lines = out.splitlines()
+        self.assertTrue(lines[0].endswith(': 48x64, ratio 0.75'), lines[0])
+        self.assertEqual(lines[1], '  stored 64x48, orientation 6: shown turned a quarter, width and height exchanged')
+        self.assertEqual(status, 0)
+
+    def test_a_named_file_is_read_by_its_content_whatever_its_name(self):
+        renamed = os.path.join(WORK, 'photo.txt')
+        shutil.copy(os.path.join(CORPUS, 'raw.nef'), renamed)
+        status, out, _ = run('tag', RULES, renamed)
+        self.assertTrue(out.startswith(f'{renamed}  240x320  縦長 '), out)
+        self.assertEqual(status, 0)
+
+    def test_the_corpus_is_what_exiftool_reads(self):
+        names = sorted(set(EXPECTED['good']) - EXIFTOOL_CANNOT)
+        done = subprocess.run(['exiftool', '-j', '-n', '-q', '-FileType', '-ImageWidth', '-ImageHeight',
+                               '-ExifImageWidth', '-ExifImageHeight', '-Orientation', '-Rotation',
+                               *[os.path.join(CORPUS, name) for name in names]],
+                              capture_output=True, check=True)
+        for tags in json.loads(done.stdout):
+            name = os.path.basename(tags['SourceFile'])
+            expected = EXPECTED['good'][name]
+            kind = tags['FileType']
+            # Canon's RAW files keep the full size in the EXIF IFD; CR2's IFD0
+            # holds a preview. exiftool takes the made-up CR3 for a CRX video.
+            prefix = 'Exif' if kind in ('CR2', 'CR3', 'CRX') else ''
+            self.assertEqual([tags[prefix + 'ImageWidth'], tags[prefix + 'ImageHeight']], expected['stored'], name)
+            if kind in ('HEIC', 'AVIF'):
+                # The file's own rotation turns it; its EXIF orientation does not.
+                self.assertEqual(tags.get('Rotation', 0) in (90, 270), quarter_turn(expected['orientation']), name)
+            else:
+                orientation = tags.get('Orientation', 1)
+                self.assertEqual(orientation if isinstance(orientation, int) else 1, expected['orientation'], name)
+
+
+if __name__ == '__main__':
+    TOOL, MAKE_CORPUS, RULES, WORK = (os.path.abspath(a) for a in sys.argv[1:5])
+    CORPUS = os.path.join(WORK, 'corpus')
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    subprocess.run([MAKE_CORPUS, CORPUS], check=True)
+    with open(os.path.join(CORPUS, 'expected.json')) as f:
+        EXPECTED = json.load(f)
+    os.remove(os.path.join(CORPUS, 'expected.json'))
+    unittest.main(argv=sys.argv[:1], verbosity=1)
