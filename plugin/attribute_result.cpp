@@ -25,23 +25,24 @@ void AttributeResult::Append(const ConditionList& list, const std::size_t* posit
     for (std::size_t k = 0; k < count; ++k) {
         const Condition& rule = list[positions[k]];
         const std::size_t attName = _texts.size();
-        _texts.append(rule._attName.c_str(), rule._attName.GetLength() + 1);
+        _texts.insert(_texts.end(), rule._attName.c_str(), rule._attName.c_str() + rule._attName.GetLength() + 1);
         _entries.push_back({attName, _texts.size()});
-        _texts.append(rule._catName.c_str(), rule._catName.GetLength() + 1);
+        _texts.insert(_texts.end(), rule._catName.c_str(), rule._catName.c_str() + rule._catName.GetLength() + 1);
     }
 }
 
-// The image ratio is worked out once and compared with each rule's bounds. It
-// is NaN only for a 0 x 0 image, which no bounds hold but which a type B rule
-// without bounds still passes: that image takes every rule's own test.
-// Matches are gathered in batches so that the result grows once per batch.
-void CollectAttributes(const ConditionList& list, std::int32_t width, std::int32_t height,
-                       AttributeResult& result) {
+// Hands the positions of every enabled rule that the image passes to `take`,
+// in batches, so that a result grows once per batch. The image ratio is worked
+// out once and compared with each rule's bounds. It is NaN only for a 0 x 0
+// image, which no bounds hold but which a type B rule without bounds still
+// passes: that image takes every rule's own test.
+template <class Take>
+static void FindMatches(const ConditionList& list, std::int32_t width, std::int32_t height, Take take) {
     const double ratio = static_cast<double>(width) / static_cast<double>(height);
     const std::size_t size = list.Size();
     if (ratio != ratio) {
         for (std::size_t i = 0; i < size; ++i)
-            if (list[i]._bEnable && list[i].Matches(width, height)) result.Append(list, &i, 1);
+            if (list[i]._bEnable && list[i].Matches(width, height)) take(&i, 1);
         return;
     }
     constexpr std::size_t kBatch = 64;
@@ -50,6 +51,21 @@ void CollectAttributes(const ConditionList& list, std::int32_t width, std::int32
     while (i < size) {
         std::size_t count = 0;
         for (; i < size && count < kBatch; i = list.NextMatch(ratio, i + 1)) found[count++] = i;
-        result.Append(list, found, count);
+        take(found, count);
     }
+}
+
+void CollectAttributes(const ConditionList& list, std::int32_t width, std::int32_t height,
+                       AttributeResult& result) {
+    FindMatches(list, width, height,
+                [&](const std::size_t* positions, std::size_t count) { result.Append(list, positions, count); });
+}
+
+std::unique_ptr<AttributeResult> Evaluate(const ConditionList& list, std::int32_t width, std::int32_t height) {
+    std::unique_ptr<AttributeResult> result;
+    FindMatches(list, width, height, [&](const std::size_t* positions, std::size_t count) {
+        if (!result) result = std::make_unique<AttributeResult>();
+        result->Append(list, positions, count);
+    });
+    return result;
 }

@@ -2,15 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <memory>
+
+#include <boost/container/small_vector.hpp>
 
 class ConditionList;
 
 // The answer of one evaluation: own copies of the texts of every matching
 // rule, in rule order, so it outlives the list it came from. The texts sit one
 // after another in a single buffer, each with its NUL, so that an attribute
-// costs no allocation of its own.
+// costs no allocation of its own; a few attributes fit inside the result
+// itself, which then is the only allocation of an evaluation.
 class AttributeResult {
 public:
     // Copies the texts of the rules at these positions of the list, in order.
@@ -27,10 +29,14 @@ private:
         std::size_t attName;  // offsets into _texts
         std::size_t catPath;
     };
-    std::vector<Entry> _entries;
-    std::string _texts;
+    boost::container::small_vector<Entry, 4> _entries;
+    boost::container::small_vector<char, 128> _texts;
 };
 
 // Appends the texts of every enabled rule that the image passes.
 void CollectAttributes(const ConditionList& list, std::int32_t width, std::int32_t height,
                        AttributeResult& result);
+
+// The same as a result of its own, or null when no rule matches: nothing is
+// allocated for an image that matches nothing.
+std::unique_ptr<AttributeResult> Evaluate(const ConditionList& list, std::int32_t width, std::int32_t height);

@@ -1,7 +1,5 @@
 // Identification, evaluation and release entries. No exception crosses an entry.
 
-#include <utility>
-
 #include "attribute_result.h"
 #include "condition_list.h"
 #include "picture_info.h"
@@ -25,10 +23,7 @@ QUENLOW_API void QUENLOW_CALL acReleaseConfig(ConditionList* list) { delete list
 QUENLOW_API AttributeResult* QUENLOW_CALL acGetAC(const PictureInfo* picture, const ConditionList* list) {
     try {
         if (!(picture->state & kPictureSizeValid)) return nullptr;
-        AttributeResult result;  // on the heap only once something matched
-        CollectAttributes(*list, picture->width, picture->height, result);
-        if (result.Empty()) return nullptr;
-        return new AttributeResult(std::move(result));
+        return Evaluate(*list, picture->width, picture->height).release();
     } catch (...) {
         return nullptr;
     }
