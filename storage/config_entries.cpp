@@ -11,8 +11,8 @@ QUENLOW_API ConditionList* QUENLOW_CALL acLoadConfig(const char* profilePath) {
     }
 }
 
-// The host hears of nothing: a save that fails leaves the file as it was, or
-// with the keys written so far.
+// The host hears of nothing: a save that fails leaves the file as it was (on
+// the system's profile functions, with the keys written so far).
 QUENLOW_API void QUENLOW_CALL acSaveConfig(ConditionList* list, const char* profilePath) {
     try {
         list->Save(profilePath);

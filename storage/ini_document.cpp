@@ -60,6 +60,16 @@ std::string_view LineBreak(std::string_view bytes) {
 
 }  // namespace
 
+bool IniDocument::ReadsAsBytes(std::string_view bytes) {
+    for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+        if (bytes.substr(0, mark.size()) == mark) return false;
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += CharLength(bytes, at)) {
+        if (IsLeadByte(static_cast<unsigned char>(bytes[at])) && CharLength(bytes, at) == 1) return false;
+    }
+    return true;
+}
+
 IniDocument::IniDocument(std::string_view bytes) {
     NewSection(std::string(), std::string_view());
     std::size_t at = 0;

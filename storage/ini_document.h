@@ -24,6 +24,12 @@ class IniDocument {
 public:
     explicit IniDocument(std::string_view bytes);
 
+    // False for the files whose bytes the system decodes before it reads
+    // them: one that starts with a byte-order mark, or that holds a first
+    // byte of a double-byte character without a valid second byte. We read
+    // bytes as they are, so only the system's functions read those right.
+    static bool ReadsAsBytes(std::string_view bytes);
+
     // What the platform's read gives for this section and key, whole.
     std::string GetString(const char* section, const char* key, const char* defaultText) const;
     // Sets a value as the platform's write does; false when nothing changed.

@@ -11,9 +11,13 @@
 // convert raises boost::bad_lexical_cast. Writes report nothing: a file that
 // can't be written stays as it was.
 //
-// On Windows every call goes to the system's profile functions. Elsewhere our
-// own back end answers; it keeps the file in memory while a CProfileFile for
-// the path exists and replaces the file once, when the last one goes away.
+// Our own back end answers, as the system's profile functions would: it reads
+// the file once, keeps it in memory while a CProfileFile for the path exists,
+// and replaces the file in one step when the last one goes away, so a save
+// takes time linear in its size and a crash leaves the old file or the new
+// one. On Windows a file that only the system reads right (see
+// IniDocument::ReadsAsBytes), or any file on a system whose code page isn't
+// 932, goes to the system's functions a value at a time.
 class CProfileFile {
 public:
     explicit CProfileFile(const char* path);
@@ -37,4 +41,7 @@ private:
     void PutText(const char* section, const char* key, const std::string& text) const;
 
     std::string _path;
+#if defined(_WIN32)
+    bool _system;  // the system's functions serve this file
+#endif
 };

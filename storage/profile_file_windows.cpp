@@ -1,16 +1,36 @@
-// CProfileFile on the system's profile functions.
+// CProfileFile on Windows: our own back end, or the system's profile
+// functions for the files that only they read right.
 
 #include <windows.h>
 
 #include <vector>
 
+#include "ini_document.h"
+#include "ini_file.h"
 #include "profile_file.h"
+#include "whole_file.h"
 
-CProfileFile::CProfileFile(const char* path) : _path(path) {}
+namespace {
 
-CProfileFile::~CProfileFile() = default;
+// Our reader knows the double-byte characters of code page 932 only.
+bool OnlyTheSystemReadsRight(const std::string& path) {
+    if (GetACP() != 932) return true;
+    std::string bytes;
+    return !ReadWholeFile(path, bytes) || !IniDocument::ReadsAsBytes(bytes);
+}
+
+}  // namespace
+
+CProfileFile::CProfileFile(const char* path) : _path(path), _system(OnlyTheSystemReadsRight(_path)) {
+    if (!_system) IniFile::OpenSession(_path);
+}
+
+CProfileFile::~CProfileFile() {
+    if (!_system) IniFile::CloseSession(_path);
+}
 
 std::string CProfileFile::GetText(const char* section, const char* key, const std::string& defaultText) const {
+    if (!_system) return IniFile::GetString(_path, section, key, defaultText.c_str());
     // A value that doesn't fit comes back cut, with a count of one less than
     // the buffer's size (two less when a double-byte character was dropped at
     // the end): ask again with more room until it fits.
@@ -25,5 +45,9 @@ std::string CProfileFile::GetText(const char* section, const char* key, const st
 }
 
 void CProfileFile::PutText(const char* section, const char* key, const std::string& text) const {
-    WritePrivateProfileStringA(section, key, text.c_str(), _path.c_str());
+    if (!_system) {
+        IniFile::WriteString(_path, section, key, text.c_str());
+    } else {
+        WritePrivateProfileStringA(section, key, text.c_str(), _path.c_str());
+    }
 }

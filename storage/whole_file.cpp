@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -20,9 +19,14 @@ namespace {
 
 #if defined(_WIN32)
 int SyncFile(int fd) { return _commit(fd); }
+// One step that leaves either file whole, and done before it returns.
+bool MoveOver(const std::string& from, const std::string& to) {
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 #else
 constexpr int O_BINARY = 0;
 int SyncFile(int fd) { return fsync(fd); }
+bool MoveOver(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 #endif
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -73,6 +77,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 
 bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
     const std::string target = TargetOf(path);
+    // A file the user may not write (read-only, say) stays as it is, though
+    // the folder would let another file take its place.
+    if (access(target.c_str(), W_OK) != 0 && errno != ENOENT) return false;
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[16];
@@ -86,9 +93,7 @@ bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
         KeepPermissions(fd, target);
         bool ok = WriteAll(fd, bytes) && SyncFile(fd) == 0;
         ok = close(fd) == 0 && ok;
-        std::error_code error;
-        if (ok) std::filesystem::rename(temporary, target, error);
-        if (ok && !error) return true;
+        if (ok && MoveOver(temporary, target)) return true;
         std::remove(temporary.c_str());
         return false;
     }

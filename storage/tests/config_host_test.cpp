@@ -1,7 +1,9 @@
 // The rule-set entries as the host calls them: through the module's exports only.
 
-#include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "plugin/condition_list.h"
 #include "plugin/picture_info.h"
@@ -84,9 +86,37 @@ TEST_F(RuleSetEntries, FailuresReachTheHostAsNullOrNothing) {
     ConditionList* empty = loadConfig(folder.File("missing.ini").c_str());
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->Size(), 0u);
-    saveConfig(empty, folder.File("missing\\rules.ini").c_str());
     releaseConfig(empty);
-    EXPECT_EQ(std::fopen(folder.File("missing\\rules.ini").c_str(), "rb"), nullptr);
+}
+
+// A save that can't be done leaves every file as it was and no other file
+// behind: into a folder that doesn't exist, over a read-only file, over a folder.
+TEST_F(RuleSetEntries, SaveThatCannotBeDoneChangesNothing) {
+    const std::string rules = folder.File("rules.ini");
+    WriteBytes(rules, kWorkedExample);
+    ConditionList* list = loadConfig(rules.c_str());
+    ASSERT_NE(list, nullptr);
+    list->Erase(0);
+
+    const std::string readOnly = folder.File("read-only.ini");
+    WriteBytes(readOnly, kWorkedExample);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    const std::string aFolder = folder.File("a folder.ini");
+    CreateDirectoryA(aFolder.c_str(), nullptr);
+
+    for (const std::string& target : {folder.File("missing\\rules.ini"), readOnly, aFolder}) {
+        saveConfig(list, target.c_str());
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"a folder.ini", "read-only.ini", "rules.ini"})) << target;
+        EXPECT_EQ(ReadBytes(readOnly), kWorkedExample) << target;
+        EXPECT_TRUE(std::filesystem::is_empty(aFolder)) << target;
+    }
+    releaseConfig(list);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

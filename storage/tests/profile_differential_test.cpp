@@ -1,6 +1,7 @@
 // Our own profile back end against the system's profile functions: both read
 // the same files and must answer alike; both write from the same calls and
-// must leave files that read alike (a new file: the same bytes).
+// must leave the same bytes. QUENLOW_DIFFERENTIAL_SIZE=N makes the generated
+// files and write sequences N each, for a long run.
 
 #include <windows.h>
 
@@ -8,12 +9,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "plugin/condition_list.h"
+#include "storage/ini_document.h"
 #include "storage/ini_file.h"
+#include "storage/profile_file.h"
+#include "storage/profile_text_forms.h"
 #include "storage/tests/temp_folder.h"
 
 namespace {
@@ -43,6 +50,11 @@ std::string Shown(const std::string& text) {
         }
     }
     return '"' + shown + '"';
+}
+
+int GeneratedCount(int usual) {
+    const char* size = std::getenv("QUENLOW_DIFFERENTIAL_SIZE");
+    return size ? std::atoi(size) : usual;
 }
 
 template <std::size_t size>
@@ -188,6 +200,58 @@ void OwnWrites(const std::string& path, const std::vector<Write>& writes) {
     for (const Write& w : writes) IniFile::WriteString(path, w.section.c_str(), w.key.c_str(), w.value.c_str());
 }
 
+// As a CProfileFile writes: the file read once, replaced once.
+void SessionWrites(const std::string& path, const std::vector<Write>& writes) {
+    IniFile::OpenSession(path);
+    OwnWrites(path, writes);
+    IniFile::CloseSession(path);
+}
+
+// A key line like "[S=[x]" reads back as a section header: the platform reads
+// the file back before each write, a session doesn't. CProfileFile writes no
+// such keys.
+bool ReadsBackAsHeader(const Write& w) { return w.key.find_first_not_of(" \t\x0b\x0c\x1a") == w.key.find('['); }
+
+bool LinesReadBackAsWritten(const std::vector<Write>& writes) {
+    return std::none_of(writes.begin(), writes.end(), ReadsBackAsHeader);
+}
+
+// The platform as run here rewrites the whole file from what it read on every
+// write: lines trimmed, blanks around "=" and lines of blanks dropped, every
+// line ended by CR LF. Its writes are meant to leave the lines they don't
+// touch as they were, and ours do. So where the bytes differ, both files are
+// given one more write by the platform, and then they must be the same.
+void RewriteByPlatform(const std::string& path) {
+    WritePrivateProfileStringA("rewritten", "by the platform", "1", path.c_str());
+}
+
+// The writes of a rule-set save as they were made before saves had their own
+// back end: one platform call per value.
+void PlatformSave(const ConditionList& list, const std::string& path) {
+    const auto put = [&](const std::string& section, const char* key, const std::string& text) {
+        WritePrivateProfileStringA(section.c_str(), key, text.c_str(), path.c_str());
+    };
+    put("Conditions", "num", FormatProfileValue(static_cast<std::uint32_t>(list.Size())));
+    for (std::uint32_t i = 0; i < list.Size(); ++i) {
+        const Condition& rule = list[i];
+        const std::string section = "Condition" + FormatProfileValue(i);
+        put(section, "_bEnable", FormatProfileValue(rule._bEnable ? 1 : 0));
+        put(section, "_attName", QuoteProfileText(rule._attName.str()));
+        put(section, "_catName", QuoteProfileText(rule._catName.str()));
+        put(section, "_type", FormatProfileValue(rule._type));
+        put(section, "_aw", FormatProfileValue(rule._aw));
+        put(section, "_ah", FormatProfileValue(rule._ah));
+        put(section, "_bw1", FormatProfileValue(rule._bw1));
+        put(section, "_bh1", FormatProfileValue(rule._bh1));
+        put(section, "_bw2", FormatProfileValue(rule._bw2));
+        put(section, "_bh2", FormatProfileValue(rule._bh2));
+        put(section, "_cmbA", FormatProfileValue(rule._cmbA));
+        put(section, "_cmbB1", FormatProfileValue(rule._cmbB1));
+        put(section, "_cmbB2", FormatProfileValue(rule._cmbB2));
+        put(section, "_hint", FormatProfileValue(rule._hint));
+    }
+}
+
 class ProfileDifferential : public testing::Test {
 protected:
     // A new name for every file: the platform keeps recently read files in memory.
@@ -196,7 +260,7 @@ protected:
     std::vector<std::string> Files() {
         std::vector<std::string> all = kHandMadeFiles;
         std::mt19937 random(7);
-        for (int i = 0; i < 80; ++i) all.push_back(GeneratedFile(random));
+        for (int i = GeneratedCount(80); i > 0; --i) all.push_back(GeneratedFile(random));
         return all;
     }
 
@@ -227,27 +291,89 @@ TEST_F(ProfileDifferential, DefaultsAlike) {
 
 TEST_F(ProfileDifferential, NewFilesFromTheSameWritesAreIdentical) {
     std::mt19937 random(11);
-    for (int i = 0; i < 150; ++i) {
+    for (int i = GeneratedCount(150); i > 0; --i) {
         const std::vector<Write> writes = GeneratedWrites(random, false);
         const std::string platformFile = NewFile();
         const std::string ownFile = NewFile();
         const std::string sessionFile = NewFile();
         PlatformWrites(platformFile, writes);
         OwnWrites(ownFile, writes);
-        IniFile::OpenSession(sessionFile);
-        OwnWrites(sessionFile, writes);
-        IniFile::CloseSession(sessionFile);
+        SessionWrites(sessionFile, writes);
         const std::string expected = ReadBytes(platformFile);
         EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(expected));
-        // A key line like "[S=[x]" reads back as a section header: the
-        // platform reads the file back before each write, a session doesn't.
-        const bool linesReadBackAsWritten = std::none_of(writes.begin(), writes.end(), [](const Write& w) {
-            return w.key.find_first_not_of(" \t\x0b\x0c\x1a") == w.key.find('[');
-        });
-        if (linesReadBackAsWritten) {
+        if (LinesReadBackAsWritten(writes)) {
             EXPECT_EQ(Shown(ReadBytes(sessionFile)), Shown(expected));
         }
     }
+}
+
+// A rule set saved over files as users and older saves leave them: stale rule
+// sections, keys and sections of others, comments, quoted texts, names in
+// other letter case, double-byte texts. The bytes are the platform's own.
+TEST_F(ProfileDifferential, RuleSetSavedOverAnOldFileGetsThePlatformsBytes) {
+    ConditionList rules;
+    Condition landscape;
+    landscape._attName = " Landscape";  // quoted: a leading blank
+    landscape._catName = "Shape\\\x95\x5c\x8e\xa6";  // a double-byte character ending in a backslash
+    landscape._aw = 16;
+    landscape._ah = 9;
+    landscape._cmbA = 3;
+    landscape._hint = 0.05;
+    rules.Append(landscape);
+    Condition square;
+    square._bEnable = false;
+    square._attName = "\"Square\"";
+    square._type = 1;
+    rules.Append(square);
+
+    const std::string oldFiles[] = {
+        "",
+        "; written by hand\r\n[Conditions]\r\nnum=5\r\nowner=someone\r\n[Condition0]\r\n_bEnable=2\r\n"
+        "_attName=\" Landscape\"\r\n_aw=4\r\nnote=unknown key\r\n[Other]\r\nk=v\r\n[Condition1]\r\n"
+        "_hint=0.5\r\n[Condition4]\r\n_attName=stale\r\n",
+        "[condition1]\r\n_TYPE=7\r\n;_hint=commented out\r\n[CONDITIONS]\r\nNum=0\r\n[Condition3]\r\n_aw=1\r\n",
+    };
+    for (const std::string& old : oldFiles) {
+        const std::string platformFile = NewFile();
+        const std::string ownFile = NewFile();
+        WriteBytes(platformFile, old);
+        WriteBytes(ownFile, old);
+        PlatformSave(rules, platformFile);
+        rules.Save(ownFile.c_str());
+        EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(ReadBytes(platformFile))) << Shown(old);
+    }
+}
+
+// Every file, written to as a CProfileFile does it: the same bytes as the
+// platform's, at once or after one more write of the platform's.
+TEST_F(ProfileDifferential, ExistingFilesGetTheSameBytesFromTheSameWrites) {
+    std::mt19937 random(17);
+    int same = 0;
+    int sameAfterRewrite = 0;
+    for (const std::string& bytes : Files()) {
+        std::vector<Write> writes = GeneratedWrites(random, false);
+        writes.erase(std::remove_if(writes.begin(), writes.end(), ReadsBackAsHeader), writes.end());
+        if (HasUnnamedSection(bytes)) continue;
+        const std::string platformFile = NewFile();
+        const std::string ownFile = NewFile();
+        WriteBytes(platformFile, bytes);
+        WriteBytes(ownFile, bytes);
+        PlatformWrites(platformFile, writes);
+        SessionWrites(ownFile, writes);
+        if (ReadBytes(ownFile) == ReadBytes(platformFile)) {
+            ++same;
+            continue;
+        }
+        std::string what = Shown(bytes) + " after";
+        for (const Write& w : writes) what += " [" + Shown(w.section) + "] " + Shown(w.key) + "=" + Shown(w.value);
+        what += "\n platform file " + Shown(ReadBytes(platformFile)) + "\n our file " + Shown(ReadBytes(ownFile));
+        RewriteByPlatform(platformFile);
+        RewriteByPlatform(ownFile);
+        EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(ReadBytes(platformFile))) << what;
+        ++sameAfterRewrite;
+    }
+    std::cout << "existing files: " << same << " the same, " << sameAfterRewrite
+              << " the same after the platform's rewrite\n";
 }
 
 TEST_F(ProfileDifferential, ExistingFilesReadAlikeAfterTheSameWrites) {
@@ -273,7 +399,8 @@ TEST_F(ProfileDifferential, ExplainedDifferences) {
     // Files the host writes are code page 932 without a byte-order mark. The
     // platform also decodes UTF-8 files that start with one, and it turns a
     // first byte of a double-byte character without a valid second byte into
-    // "・" (0x81 0x45), swallowing the byte after it; we read bytes as they are.
+    // "・" (0x81 0x45), swallowing the byte after it; we read bytes as they
+    // are. CProfileFile leaves such files to the platform.
     const struct {
         std::string file;
         const char* platform;
@@ -282,12 +409,15 @@ TEST_F(ProfileDifferential, ExplainedDifferences) {
         {"\xef\xbb\xbf[S]\r\nk=\xe3\x82\xa2\r\n", "\x83\x41", "default"},
         {"[S]\r\nk=a\x81\r\n", "a\x81\x45", "a\x81"},
         {"[S]\r\nk=\x81=b\r\n", "\x81\x45" "b", "\x81=b"},
+        {WithNuls("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0"), "v", "default"},
     };
     for (const auto& c : reads) {
         const std::string path = NewFile();
         WriteBytes(path, c.file);
         EXPECT_EQ(PlatformRead(path, "S", "k", "default"), c.platform) << Shown(c.file);
         EXPECT_EQ(OwnRead(path, "S", "k", "default"), c.own) << Shown(c.file);
+        EXPECT_FALSE(IniDocument::ReadsAsBytes(c.file)) << Shown(c.file);
+        EXPECT_EQ(CProfileFile(path.c_str()).Read("S", "k", CString("default")).str(), c.platform) << Shown(c.file);
     }
 
     // A write makes the platform rewrite the whole file from what it read,
