@@ -15,6 +15,12 @@ OutputFormat ParseFormat(const std::string& value) {
     throw UsageError("unknown format '" + value + "' (text, csv or json)");
 }
 
+SidecarName ParseSidecarName(const std::string& value) {
+    if (value == "image.ext.xmp") return SidecarName::ImageExtXmp;
+    if (value == "image.xmp") return SidecarName::ImageXmp;
+    throw UsageError("unknown sidecar name form '" + value + "' (image.ext.xmp or image.xmp)");
+}
+
 unsigned ParseCodePage(const std::string& value) {
     unsigned codePage = 0;
     const char* end = value.data() + value.size();
@@ -30,6 +36,20 @@ const char* const kCommands[] = {"tag", "explain", "check", "show",
 #endif
 };
 
+void AddTagOptions(CLI::App& tag, CommandLine& line) {
+    [[maybe_unused]] CLI::Option* format = tag.add_option_function<std::string>(
+        "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+#if !defined(_WIN32)
+    // The Windows build has no XMP library, so no sidecars there.
+    CLI::Option* write = tag.add_flag("--write-xmp", line.sidecars.write)->excludes(format);
+    tag.add_option_function<std::string>(
+           "--xmp-name", [&line](const std::string& value) { line.sidecars.name = ParseSidecarName(value); })
+        ->needs(write);
+    tag.add_flag("--remove-stale", line.sidecars.removeStale)->needs(write);
+    tag.add_flag("--dry-run", line.sidecars.dryRun)->needs(write);
+#endif
+}
+
 // The options each command takes. The help texts are our own (help.cpp), so
 // CLI11's generated help is switched off.
 void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
@@ -40,9 +60,7 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     if (name == "edit") return;
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
-    if (name == "tag")
-        command->add_option_function<std::string>(
-            "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+    if (name == "tag") AddTagOptions(*command, line);
 }
 
 }  // namespace

@@ -7,24 +7,49 @@
 #include "run_report.h"
 #include "text_converter.h"
 
+#if !defined(_WIN32)
+#include "sidecar/sidecar_run.h"
+#endif
+
+namespace {
+
+ImageSizeResult SizeOf(const ImageEntry& image) {
+    if (!image.givenSize) return ReadImageSize(image.file);
+    ImageSizeResult read;
+    read.size = image.givenSize;
+    return read;
+}
+
+}  // namespace
+
 int RunTag(const CommandLine& line) {
     if (line.operands.size() < 2) throw UsageError("tag needs a rule file and at least one image or folder");
     TextConverter names(line.codePage);
-    const ConditionList rules = WithUtf8Texts(LoadRuleFile(line.operands[0]).rules, names);
+    const ConditionList fileRules = LoadRuleFile(line.operands[0]).rules;
 
     RunReport report;
     const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
     const std::vector<ImageEntry> images = CollectImages(paths, report);
     report.SetTotal(images.size());
 
+#if !defined(_WIN32)
+    if (line.sidecars.write) {
+        SidecarRun sidecars(fileRules, names, line.sidecars, stdout);
+        for (const ImageEntry& image : images) {
+            sidecars.Image(image, SizeOf(image), report);
+            report.Step();
+        }
+        report.Finish();
+        sidecars.End();
+        return report.AnyFailed() ? 1 : 0;
+    }
+#endif
+
+    const ConditionList rules = WithUtf8Texts(fileRules, names);
     TagWriter writer(stdout, line.format);
     writer.Begin();
     for (const ImageEntry& image : images) {
-        ImageSizeResult read;
-        if (image.givenSize)
-            read.size = image.givenSize;
-        else
-            read = ReadImageSize(image.file);
+        const ImageSizeResult read = SizeOf(image);
         if (read.size) {
             AttributeResult attributes;
             CollectAttributes(rules, read.size->width, read.size->height, attributes);
