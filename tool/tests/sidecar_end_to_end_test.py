@@ -11,6 +11,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import end_to_end_test as e2e
 
@@ -18,6 +19,8 @@ TOOL = ''
 EXAMPLES = ''
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'sidecars')
 KEYWORD_TAGS = ['XMP-lr:HierarchicalSubject', 'XMP-digiKam:TagsList', 'XMP-dc:Subject']
+KEYWORD_NAMESPACES = {'http://ns.adobe.com/lightroom/1.0/', 'http://www.digikam.org/ns/1.0/',
+                      'http://purl.org/dc/elements/1.1/'}
 
 
 def run(*args, cwd, user=None):
@@ -57,6 +60,17 @@ def everything_else(sidecar):
     for tag in ['SourceFile', 'XMP-x:XMPToolkit', *KEYWORD_TAGS]:
         dump.pop(tag, None)
     return dump
+
+
+def namespaces(sidecar):
+    """The namespaces of the sidecar's elements and attributes, less those of
+    the keywords: exiftool names a namespace it does not know by a number."""
+    found = set()
+    for element in ElementTree.parse(sidecar).iter():
+        for name in [element.tag, *element.attrib]:
+            if name.startswith('{'):
+                found.add(name[1:name.index('}')])
+    return found - KEYWORD_NAMESPACES
 
 
 def expected_keywords(attributes):
@@ -149,11 +163,12 @@ class ExistingSidecars(SidecarTest):
         ]
         for fixture, image, added, stale_removed in cases:
             sidecar = self.fixture(fixture, image)
-            before = everything_else(sidecar)
+            before, namespaces_before = everything_else(sidecar), namespaces(sidecar)
             status, _, err = run('tag', '--write-xmp', self.rules, 'images/' + image, cwd=self.tmp)
             self.assertEqual((status, err), (0, ''))
             self.assertEqual(keywords(sidecar), added, fixture)
             self.assertEqual(everything_else(sidecar), before, fixture)
+            self.assertEqual(namespaces(sidecar), namespaces_before, fixture)
             run('tag', '--write-xmp', '--remove-stale', self.rules, 'images/' + image, cwd=self.tmp)
             self.assertEqual(keywords(sidecar), stale_removed, fixture)
             self.assertEqual(everything_else(sidecar), before, fixture)
