@@ -44,10 +44,7 @@ const char kTag[] =
     "                 attribute, one with empty attribute fields for an image with none\n"
     "  --format json  an array of {\"image\",\"width\",\"height\",\"attributes\":[{\"name\",\n"
     "                 \"category\"}]}, one image per line\n"
-#if defined(_WIN32)
-    "\n"
-    "This Windows build cannot write XMP sidecars; the Linux build's --write-xmp does.\n";
-#else
+#if !defined(_WIN32)
     "  --write-xmp    instead of listing the attributes, merge them into each image's\n"
     "                 XMP sidecar as keywords: lr:hierarchicalSubject (category parts\n"
     "                 and name joined with |), digiKam:TagsList (joined with /) and\n"
@@ -59,14 +56,18 @@ const char kTag[] =
     "                 or image.xmp (photo.xmp)\n"
     "  --remove-stale also remove keywords that a rule of the file gives (enabled or\n"
     "                 not) but the image no longer gets; no other keyword is touched\n"
-    "  --dry-run      tell what would be created or changed, writing nothing\n";
+    "  --dry-run      tell what would be created or changed, writing nothing\n"
 #endif
+    ;
 
 const char kTagEnd[] =
     "\n"
     "An image that cannot be read gives a line on stderr and exit status 1 at the\n"
     "end; the run goes on. Progress shows on stderr when it is a terminal.\n"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+    "\n"
+    "This Windows build cannot write XMP sidecars; the Linux build's --write-xmp does.\n"
+#else
     "With --write-xmp, so does a size argument, a sidecar that cannot be read,\n"
     "parsed or written (it is left as it was), and an attribute text that does not\n"
     "convert (nothing is written for that image). A sidecar is written to a\n"
