@@ -15,11 +15,13 @@ OutputFormat ParseFormat(const std::string& value) {
     throw UsageError("unknown format '" + value + "' (text, csv or json)");
 }
 
+#if !defined(_WIN32)
 SidecarName ParseSidecarName(const std::string& value) {
     if (value == "image.ext.xmp") return SidecarName::ImageExtXmp;
     if (value == "image.xmp") return SidecarName::ImageXmp;
     throw UsageError("unknown sidecar name form '" + value + "' (image.ext.xmp or image.xmp)");
 }
+#endif
 
 unsigned ParseCodePage(const std::string& value) {
     unsigned codePage = 0;
@@ -77,6 +79,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.set_help_flag();
     app.add_flag("-h,--help", line.help);
     app.require_subcommand(0, 1);
+    // CLI11 on Windows would take /path/rules.ini for a /option; the commands
+    // inherit this.
+    app.allow_windows_style_options(false);
     for (const char* name : kCommands) AddCommand(app, name, line);
 
     // "--" is ours to handle: CLI11 hands what follows it to the tool, not to
