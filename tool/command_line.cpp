@@ -15,6 +15,14 @@ OutputFormat ParseFormat(const std::string& value) {
     throw UsageError("unknown format '" + value + "' (text, csv or json)");
 }
 
+#if !defined(_WIN32)
+SidecarName ParseSidecarName(const std::string& value) {
+    if (value == "image.ext.xmp") return SidecarName::ImageExtXmp;
+    if (value == "image.xmp") return SidecarName::ImageXmp;
+    throw UsageError("unknown sidecar name form '" + value + "' (image.ext.xmp or image.xmp)");
+}
+#endif
+
 unsigned ParseCodePage(const std::string& value) {
     unsigned codePage = 0;
     const char* end = value.data() + value.size();
@@ -30,6 +38,20 @@ const char* const kCommands[] = {"tag", "explain", "check", "show",
 #endif
 };
 
+void AddTagOptions(CLI::App& tag, CommandLine& line) {
+    [[maybe_unused]] CLI::Option* format = tag.add_option_function<std::string>(
+        "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+#if !defined(_WIN32)
+    // The Windows build has no XMP library, so no sidecars there.
+    CLI::Option* write = tag.add_flag("--write-xmp", line.sidecars.write)->excludes(format);
+    tag.add_option_function<std::string>(
+           "--xmp-name", [&line](const std::string& value) { line.sidecars.name = ParseSidecarName(value); })
+        ->needs(write);
+    tag.add_flag("--remove-stale", line.sidecars.removeStale)->needs(write);
+    tag.add_flag("--dry-run", line.sidecars.dryRun)->needs(write);
+#endif
+}
+
 // The options each command takes. The help texts are our own (help.cpp), so
 // CLI11's generated help is switched off.
 void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
@@ -40,11 +62,8 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     if (name == "edit") return;
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
-    if (name == "tag") {
-        command->add_option_function<std::string>(
-            "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
-        command->add_flag("--stored-size", line.storedSize);
-    }
+    if (name == "tag") AddTagOptions(*command, line);
+    if (name == "tag") command->add_flag("--stored-size", line.storedSize);
 }
 
 }  // namespace
@@ -63,6 +82,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.set_help_flag();
     app.add_flag("-h,--help", line.help);
     app.require_subcommand(0, 1);
+    // CLI11 on Windows would take /path/rules.ini for a /option; the commands
+    // inherit this.
+    app.allow_windows_style_options(false);
     for (const char* name : kCommands) AddCommand(app, name, line);
 
     // "--" is ours to handle: CLI11 hands what follows it to the tool, not to

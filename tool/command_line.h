@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sidecar/sidecar_options.h"
 #include "tag_writer.h"
 
 // A command line the tool cannot run; what() says why.
@@ -13,12 +14,14 @@ public:
 };
 
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
+// tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale] [--dry-run]
 struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
     OutputFormat format = OutputFormat::Text;
     unsigned codePage = 932;  // of the rule file's texts
-    bool storedSize = false;  // tag: the size the file stores, not the size shown
+    bool storedSize = false;  // the size the file stores, not the size shown
+    SidecarOptions sidecars;
     std::vector<std::string> operands;
 };
 

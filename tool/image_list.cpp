@@ -66,3 +66,17 @@ std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, 
     }
     return images;
 }
+
+ImageSizeResult SizeOf(const ImageEntry& image, bool storedSize) {
+    ImageSizeResult result;
+    if (image.givenSize) {
+        result.size = image.givenSize;
+        return result;
+    }
+    const ImageHeaderResult read = ReadImageHeader(image.file);
+    if (read.header)
+        result.size = storedSize ? read.header->stored : ShownSize(*read.header);
+    else
+        result.error = read.error;
+    return result;
+}

@@ -23,5 +23,15 @@ struct ImageEntry {
 // holds no image file is reported.
 std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, RunReport& report);
 
+// The size an image is evaluated at, or why there is none.
+struct ImageSizeResult {
+    std::optional<ImageSize> size;
+    std::string error;
+};
+
+// A given size as it is; a file's size as the image is shown, or as the file
+// stores it when asked.
+ImageSizeResult SizeOf(const ImageEntry& image, bool storedSize);
+
 // Whether a file name ends in the extension of a readable image format.
 bool HasImageExtension(const std::filesystem::path& file);

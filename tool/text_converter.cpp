@@ -98,8 +98,13 @@ TextConverter::TextConverter(unsigned codePage) : _codePage(codePage) {
 
 TextConverter::~TextConverter() = default;
 
-std::string TextConverter::ToUtf8(std::string_view text) {
-    if (_codePage == kUtf8CodePage) return EscapeInvalidUtf8(text);
+std::string TextConverter::Convert(std::string_view text, bool& complete) {
+    complete = true;
+    if (_codePage == kUtf8CodePage) {
+        std::string out = EscapeInvalidUtf8(text);
+        complete = out == text;
+        return out;
+    }
     std::string out;
     const std::wstring whole = Widen(_codePage, text.data(), static_cast<int>(text.size()));
     if (!whole.empty() || text.empty()) {
@@ -121,6 +126,7 @@ std::string TextConverter::ToUtf8(std::string_view text) {
         }
         if (taken == 0) {
             AppendByteEscape(out, static_cast<unsigned char>(text[i]));
+            complete = false;
             taken = 1;
         }
         i += taken;
@@ -147,8 +153,13 @@ TextConverter::~TextConverter() {
     if (_iconv != kNoIconv) iconv_close(_iconv);
 }
 
-std::string TextConverter::ToUtf8(std::string_view text) {
-    if (_iconv == kNoIconv) return EscapeInvalidUtf8(text);
+std::string TextConverter::Convert(std::string_view text, bool& complete) {
+    complete = true;
+    if (_iconv == kNoIconv) {
+        std::string out = EscapeInvalidUtf8(text);
+        complete = out == text;
+        return out;
+    }
     iconv(_iconv, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     std::vector<char> buffer(text.size() * 3 + 16);
@@ -163,6 +174,7 @@ std::string TextConverter::ToUtf8(std::string_view text) {
         if (errno == E2BIG) continue;
         // EILSEQ or an incomplete character at the end: escape one byte, go on.
         AppendByteEscape(out, static_cast<unsigned char>(*in));
+        complete = false;
         ++in;
         --inLeft;
         iconv(_iconv, nullptr, nullptr, nullptr, nullptr);
@@ -171,3 +183,15 @@ std::string TextConverter::ToUtf8(std::string_view text) {
 }
 
 #endif
+
+std::string TextConverter::ToUtf8(std::string_view text) {
+    bool complete;
+    return Convert(text, complete);
+}
+
+std::optional<std::string> TextConverter::ToUtf8Exactly(std::string_view text) {
+    bool complete;
+    std::string out = Convert(text, complete);
+    if (!complete) return std::nullopt;
+    return out;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,13 @@ public:
     TextConverter& operator=(const TextConverter&) = delete;
 
     std::string ToUtf8(std::string_view text);
+    // The text as UTF-8, or nothing when some byte does not convert: for
+    // texts that are written on, where an escape would be taken for the text.
+    std::optional<std::string> ToUtf8Exactly(std::string_view text);
 
 private:
+    std::string Convert(std::string_view text, bool& complete);
+
 #if defined(_WIN32)
     unsigned _codePage;
 #else

@@ -25,6 +25,16 @@ TEST(TextConverter, CodePage932ToUtf8) {
     for (const Case& c : cases) EXPECT_EQ(converter.ToUtf8(c.in), c.out) << c.what;
 }
 
+TEST(TextConverter, ExactlyGivesNothingWhenAByteDoesNotConvert) {
+    TextConverter codePage932(932);
+    TextConverter utf8(65001);
+    EXPECT_EQ(codePage932.ToUtf8Exactly("\x89\xa1\x92\xb7"), "横長");
+    EXPECT_EQ(codePage932.ToUtf8Exactly("a\\x82"), "a\\x82") << "a text that only looks like an escape";
+    EXPECT_EQ(codePage932.ToUtf8Exactly("ab\x82"), std::nullopt);
+    EXPECT_EQ(utf8.ToUtf8Exactly("caf\xc3\xa9"), "caf\xc3\xa9");
+    EXPECT_EQ(utf8.ToUtf8Exactly("a\xc3"), std::nullopt);
+}
+
 TEST(TextConverter, UnknownCodePageIsRefused) { EXPECT_THROW(TextConverter(4), std::invalid_argument); }
 
 TEST(EscapeInvalidUtf8, KeepsWellFormedTextAndEscapesTheRest) {

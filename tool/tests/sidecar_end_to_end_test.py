@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""Runs quenlow tag --write-xmp on copies of the example images and on sidecar
+fixtures, and reads the sidecars back with exiftool and exiv2.
+
+usage: sidecar_end_to_end_test.py QUENLOW EXAMPLES_DIR
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import end_to_end_test as e2e
+
+TOOL = ''
+EXAMPLES = ''
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'sidecars')
+KEYWORD_TAGS = ['XMP-lr:HierarchicalSubject', 'XMP-digiKam:TagsList', 'XMP-dc:Subject']
+KEYWORD_NAMESPACES = {'http://ns.adobe.com/lightroom/1.0/', 'http://www.digikam.org/ns/1.0/',
+                      'http://purl.org/dc/elements/1.1/'}
+
+
+def run(*args, cwd, user=None):
+    """Exit status, stdout and stderr; user: a user id to run the tool as."""
+    prefix = ['setpriv', f'--reuid={user}', f'--regid={user}', '--clear-groups'] if user is not None else []
+    done = subprocess.run([*prefix, TOOL, *args], capture_output=True, cwd=cwd, timeout=60)
+    return done.returncode, done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+
+
+def exiftool(*args):
+    """exiftool's reading of each file named, in order."""
+    out = subprocess.run(['exiftool', '-j', '-n', '-struct', '-G1', '-a', *args],
+                         capture_output=True, check=True).stdout
+    return json.loads(out)
+
+
+def keywords_of(*sidecars):
+    """The three keyword lists of each sidecar as exiftool reads them."""
+    result = []
+    for found in exiftool(*(f'-{tag}' for tag in KEYWORD_TAGS), *sidecars):
+        lists = []
+        for tag in KEYWORD_TAGS:
+            value = found.get(tag, [])
+            lists.append([str(v) for v in (value if isinstance(value, list) else [value])])
+        result.append(lists)
+    return result
+
+
+def keywords(sidecar):
+    return keywords_of(sidecar)[0]
+
+
+def everything_else(sidecar):
+    """exiftool's full dump of the XMP, less the keywords and the name of the
+    toolkit that wrote the packet, which a writer sets to its own."""
+    dump = exiftool('-XMP:all', sidecar)[0]
+    for tag in ['SourceFile', 'XMP-x:XMPToolkit', *KEYWORD_TAGS]:
+        dump.pop(tag, None)
+    return dump
+
+
+def namespaces(sidecar):
+    """The namespaces of the sidecar's elements and attributes, less those of
+    the keywords: exiftool names a namespace it does not know by a number."""
+    found = set()
+    for element in ElementTree.parse(sidecar).iter():
+        for name in [element.tag, *element.attrib]:
+            if name.startswith('{'):
+                found.add(name[1:name.index('}')])
+    return found - KEYWORD_NAMESPACES
+
+
+def expected_keywords(attributes):
+    return [[c.replace('\\', '|') + '|' + a for a, c in attributes],
+            [c.replace('\\', '/') + '/' + a for a, c in attributes],
+            [a for a, _ in attributes]]
+
+
+def snapshot(folder):
+    """Every file under a folder with its bytes and modification time."""
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, 'rb') as f:
+                files[os.path.relpath(path, folder)] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
+class SidecarTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.rules = os.path.join(EXAMPLES, 'rules.ini')
+        shutil.copytree(os.path.join(EXAMPLES, 'images'), os.path.join(self.tmp, 'images'))
+
+    def tag(self, *args, user=None):
+        return run('tag', '--write-xmp', *args, self.rules, 'images', cwd=self.tmp, user=user)
+
+    def fixture(self, name, image):
+        path = os.path.join(self.tmp, 'images', image + '.xmp')
+        shutil.copy(os.path.join(FIXTURES, name), path)
+        return path
+
+
+class NewSidecars(SidecarTest):
+    def test_every_image_gets_its_keywords_and_a_second_run_changes_nothing(self):
+        images = snapshot(os.path.join(self.tmp, 'images'))
+        status, out, err = self.tag()
+        self.assertEqual((status, err), (0, ''))
+        sidecars = [name.replace('examples/', '') + '.xmp' for name, _, _, _ in e2e.EXAMPLE_TAGS]
+        expected = [expected_keywords(attributes) for _, _, _, attributes in e2e.EXAMPLE_TAGS]
+        self.assertEqual(out.splitlines(), [
+            f'created  {sidecar}  ' + '  '.join('+' + k for k in keys[0]) for sidecar, keys in zip(sidecars, expected)
+        ] + ['12 images read; sidecars: 12 created, 0 changed, 0 unchanged; 0 errors'])
+        self.assertEqual(keywords_of(*(os.path.join(self.tmp, sidecar) for sidecar in sidecars)), expected)
+
+        exiv2 = subprocess.run(['exiv2', '-px', os.path.join(self.tmp, 'images/wide-16x9.png.xmp')],
+                               capture_output=True, check=True).stdout.decode('utf-8')
+        self.assertEqual([line.split(None, 3) for line in exiv2.splitlines()], [
+            ['Xmp.lr.hierarchicalSubject', 'XmpBag', '2', '形状|向き|横長, 形状|縦横比|16:9'],
+            ['Xmp.digiKam.TagsList', 'XmpSeq', '2', '形状/向き/横長, 形状/縦横比/16:9'],
+            ['Xmp.dc.subject', 'XmpBag', '2', '横長, 16:9'],
+        ])
+
+        written = snapshot(self.tmp)
+        status, out, err = self.tag('--remove-stale')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[-1], '12 images read; sidecars: 0 created, 0 changed, 12 unchanged; 0 errors')
+        self.assertTrue(all(line.startswith('unchanged  ') for line in out.splitlines()[:-1]))
+        self.assertEqual(snapshot(self.tmp), written)
+        images_now = snapshot(os.path.join(self.tmp, 'images'))
+        self.assertEqual({k: v for k, v in images_now.items() if not k.endswith('.xmp')}, images)
+
+    def test_sidecar_named_without_the_image_extension(self):
+        shutil.copy(os.path.join(self.tmp, 'images/square.gif'), os.path.join(self.tmp, 'images/square.png'))
+        status, out, err = run('tag', '--write-xmp', '--xmp-name', 'image.xmp', self.rules,
+                               'images/square.gif', 'images/square.png', cwd=self.tmp)
+        self.assertEqual(out.splitlines()[0], 'created  images/square.xmp  +形状|向き|正方形')
+        self.assertEqual(keywords(os.path.join(self.tmp, 'images/square.xmp'))[0], ['形状|向き|正方形'])
+        self.assertEqual(err, 'quenlow: images/square.xmp: is also the sidecar of images/square.gif; '
+                              'not written twice\n')
+        self.assertEqual(status, 1)
+
+
+class ExistingSidecars(SidecarTest):
+    def test_everything_else_reads_back_the_same(self):
+        cases = [
+            # fixture, image, keywords after a run, after a run that removes stale ones
+            ('edited.xmp', 'photo-3x2.jpg',
+             [['places|harbour', '形状|向き|横長', '形状|向き|縦長', '形状|縦横比|3:2'],
+              ['People/Anna', '形状/向き/横長', '形状/縦横比/3:2'],
+              ['harbour', '横長', '縦長', '3:2']],
+             [['places|harbour', '形状|向き|横長', '形状|縦横比|3:2'],
+              ['People/Anna', '形状/向き/横長', '形状/縦横比/3:2'],
+              ['harbour', '横長', '3:2']]),
+            ('structures.xmp', 'square.gif',
+             [['形状|向き|正方形'], ['形状/向き/正方形'], ['正方形']],
+             [['形状|向き|正方形'], ['形状/向き/正方形'], ['正方形']]),
+        ]
+        for fixture, image, added, stale_removed in cases:
+            sidecar = self.fixture(fixture, image)
+            before, namespaces_before = everything_else(sidecar), namespaces(sidecar)
+            status, _, err = run('tag', '--write-xmp', self.rules, 'images/' + image, cwd=self.tmp)
+            self.assertEqual((status, err), (0, ''))
+            self.assertEqual(keywords(sidecar), added, fixture)
+            self.assertEqual(everything_else(sidecar), before, fixture)
+            self.assertEqual(namespaces(sidecar), namespaces_before, fixture)
+            run('tag', '--write-xmp', '--remove-stale', self.rules, 'images/' + image, cwd=self.tmp)
+            self.assertEqual(keywords(sidecar), stale_removed, fixture)
+            self.assertEqual(everything_else(sidecar), before, fixture)
+
+    def test_dry_run_tells_and_writes_nothing(self):
+        self.fixture('edited.xmp', 'photo-3x2.jpg')
+        before = snapshot(self.tmp)
+        status, out, err = run('tag', '--write-xmp', '--dry-run', '--remove-stale', self.rules,
+                               'images/photo-3x2.jpg', 'images/square.gif', cwd=self.tmp)
+        self.assertEqual(out.splitlines(), [
+            # the digiKam form of 横長 was missing
+            'would change  images/photo-3x2.jpg.xmp  +形状|向き|横長  +形状|縦横比|3:2  -形状|向き|縦長',
+            'would create  images/square.gif.xmp  +形状|向き|正方形',
+            '2 images read; sidecars: 1 to create, 1 to change, 0 unchanged; 0 errors; dry run, nothing written',
+        ])
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(snapshot(self.tmp), before)
+
+    def test_a_sidecar_that_does_not_parse_is_left_as_it_was(self):
+        sidecar = self.fixture('edited.xmp', 'photo-3x2.jpg')
+        with open(sidecar, 'r+b') as f:
+            f.truncate(700)
+        before = snapshot(self.tmp)['images/photo-3x2.jpg.xmp']
+        status, out, err = run('tag', '--write-xmp', self.rules, 'images/photo-3x2.jpg', 'images/square.gif',
+                               cwd=self.tmp)
+        self.assertEqual(status, 1)
+        self.assertTrue(err.startswith('quenlow: images/photo-3x2.jpg.xmp: not a readable XMP packet'), err)
+        self.assertEqual(snapshot(self.tmp)['images/photo-3x2.jpg.xmp'], before)
+        self.assertEqual(out.splitlines()[-1], '2 images read; sidecars: 1 created, 0 changed, 0 unchanged; 1 error')
+
+
+class Errors(SidecarTest):
+    def test_an_unwritable_folder_is_reported_naming_the_sidecar(self):
+        folder = os.path.join(self.tmp, 'images')
+        # Root writes anywhere: then the tool runs as nobody, which can read but not write.
+        user = 65534 if os.geteuid() == 0 else None
+        os.chmod(self.tmp, 0o755)
+        os.chmod(folder, 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        status, out, err = run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp, user=user)
+        self.assertEqual((status, err), (1, 'quenlow: images/square.gif.xmp: cannot write: Permission denied\n'))
+        self.assertEqual(sorted(os.listdir(folder)), sorted(os.listdir(os.path.join(EXAMPLES, 'images'))))
+
+    def test_texts_that_do_not_convert_and_sizes_write_nothing(self):
+        rules = os.path.join(self.tmp, 'rules.ini')
+        e2e.write_rules(rules, [{'_attName': b'ok', '_cmbA': 3}, {'_attName': b'bad\x82', '_cmbA': 3}])
+        status, out, err = run('tag', '--write-xmp', rules, 'images/landscape-4x3.png', '4x3', cwd=self.tmp)
+        self.assertEqual(err.splitlines(), [
+            'quenlow: images/landscape-4x3.png: the attribute "bad\\x82" [] does not convert from the rule file\'s '
+            'code page; its sidecar is not written',
+            'quenlow: 4x3: a size has no sidecar',
+        ])
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, 'images/landscape-4x3.png.xmp')))
+        self.assertEqual((status, out), (1, '2 images read; sidecars: 0 created, 0 changed, 0 unchanged; 2 errors\n'))
+
+    def test_options_that_do_not_go_together(self):
+        for args in (['--dry-run'], ['--remove-stale'], ['--xmp-name', 'image.xmp'],
+                     ['--write-xmp', '--format', 'json'], ['--write-xmp', '--xmp-name', 'photo.xmp']):
+            status, out, err = run('tag', *args, self.rules, 'images', cwd=self.tmp)
+            self.assertEqual((status, out), (2, ''), args)
+            self.assertIn('see quenlow --help', err, args)
+
+
+if __name__ == '__main__':
+    TOOL, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include <exiv2/exiv2.hpp>
+
+#include "tool/exiv2_setup.h"
+#include "tool/sidecar/keyword.h"
+#include "tool/sidecar/keyword_merge.h"
+#include "tool/sidecar/sidecar_error.h"
+#include "tool/sidecar/sidecar_file.h"
+
+namespace {
+
+TEST(AttributeKeyword, SplitsTheCategoryAtBackslashes) {
+    struct Case {
+        const char* category;
+        const char* name;
+        const char* hierarchical;
+        const char* tagPath;
+    };
+    const Case cases[] = {
+        {"形状\\向き", "横長", "形状|向き|横長", "形状/向き/横長"},
+        {"", "16:9", "16:9", "16:9"},
+        {"\\a\\\\b\\", "n", "a|b|n", "a/b/n"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Keyword> keyword = AttributeKeyword(c.category, c.name);
+        ASSERT_TRUE(keyword) << c.category;
+        EXPECT_EQ(keyword->hierarchical, c.hierarchical);
+        EXPECT_EQ(keyword->tagPath, c.tagPath);
+        EXPECT_EQ(keyword->name, c.name);
+    }
+    EXPECT_FALSE(AttributeKeyword("形状", "")) << "no keyword without a name";
+}
+
+Keyword Make(const char* category, const char* name) { return *AttributeKeyword(category, name); }
+
+// A property's items as Exiv2 reads the packet back.
+std::vector<std::string> Items(const std::string& packet, const char* key) {
+    Exiv2::XmpData data;
+    EXPECT_EQ(Exiv2::XmpParser::decode(data, packet), 0);
+    std::vector<std::string> items;
+    const auto found = data.findKey(Exiv2::XmpKey(key));
+    if (found != data.end())
+        for (long i = 0; i < found->count(); ++i) items.push_back(found->toString(i));
+    return items;
+}
+
+std::string Packet(const std::string& properties) {
+    return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:lr=\"http://ns.adobe.com/lightroom/1.0/\" xmlns:digiKam=\"http://www.digikam.org/ns/1.0/\">" +
+           properties + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+class KeywordMergeTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrepareExiv2(); }
+
+    const Keyword landscape = Make("形状\\向き", "横長");
+    const Keyword portrait = Make("形状\\向き", "縦長");
+    const Keyword wide = Make("形状\\縦横比", "16:9");
+    const std::vector<Keyword> known = {landscape, portrait, wide};
+};
+
+TEST_F(KeywordMergeTest, NewSidecarGetsTheThreeForms) {
+    const MergeResult result = KeywordMerge(known, false).Merge(std::nullopt, {landscape, wide});
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(result.added, (std::vector<std::string>{"形状|向き|横長", "形状|縦横比|16:9"}));
+    EXPECT_EQ(Items(result.packet, "Xmp.lr.hierarchicalSubject"),
+              (std::vector<std::string>{"形状|向き|横長", "形状|縦横比|16:9"}));
+    EXPECT_EQ(Items(result.packet, "Xmp.digiKam.TagsList"),
+              (std::vector<std::string>{"形状/向き/横長", "形状/縦横比/16:9"}));
+    EXPECT_EQ(Items(result.packet, "Xmp.dc.subject"), (std::vector<std::string>{"横長", "16:9"}));
+}
+
+TEST_F(KeywordMergeTest, NoSidecarAndNothingToAddStaysSo) {
+    EXPECT_FALSE(KeywordMerge(known, true).Merge(std::nullopt, {}).changed);
+}
+
+TEST_F(KeywordMergeTest, StaleKeywordsGoOnlyWhenAskedAndOthersStay) {
+    const std::string existing = Packet(
+        "<lr:hierarchicalSubject><rdf:Bag><rdf:li>places|harbour</rdf:li><rdf:li>形状|向き|縦長</rdf:li>"
+        "<rdf:li>形状|向き|横長</rdf:li></rdf:Bag></lr:hierarchicalSubject>"
+        "<dc:subject><rdf:Bag><rdf:li>縦長</rdf:li><rdf:li>harbour</rdf:li></rdf:Bag></dc:subject>");
+
+    const MergeResult kept = KeywordMerge(known, false).Merge(existing, {landscape});
+    EXPECT_TRUE(kept.removed.empty());
+    EXPECT_EQ(Items(kept.packet, "Xmp.lr.hierarchicalSubject"),
+              (std::vector<std::string>{"places|harbour", "形状|向き|縦長", "形状|向き|横長"}));
+    EXPECT_EQ(Items(kept.packet, "Xmp.dc.subject"), (std::vector<std::string>{"縦長", "harbour", "横長"}));
+
+    const MergeResult removed = KeywordMerge(known, true).Merge(existing, {landscape});
+    EXPECT_EQ(removed.removed, std::vector<std::string>{"形状|向き|縦長"});
+    EXPECT_EQ(Items(removed.packet, "Xmp.lr.hierarchicalSubject"),
+              (std::vector<std::string>{"places|harbour", "形状|向き|横長"}));
+    EXPECT_EQ(Items(removed.packet, "Xmp.dc.subject"), (std::vector<std::string>{"harbour", "横長"}));
+    EXPECT_EQ(Items(removed.packet, "Xmp.digiKam.TagsList"), std::vector<std::string>{"形状/向き/横長"});
+}
+
+TEST_F(KeywordMergeTest, KeywordsAlreadyThereChangeNothing) {
+    const std::string existing = Packet(
+        "<lr:hierarchicalSubject><rdf:Bag><rdf:li>形状|向き|横長</rdf:li></rdf:Bag></lr:hierarchicalSubject>"
+        "<digiKam:TagsList><rdf:Seq><rdf:li>形状/向き/横長</rdf:li></rdf:Seq></digiKam:TagsList>"
+        "<dc:subject><rdf:Bag><rdf:li>横長</rdf:li></rdf:Bag></dc:subject>");
+    EXPECT_FALSE(KeywordMerge(known, true).Merge(existing, {landscape}).changed);
+}
+
+TEST_F(KeywordMergeTest, SidecarsThatCannotBeMergedAreRefused) {
+    const char* cases[] = {
+        "not XML at all",
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF",
+        "<notes><note>someone else's file</note></notes>",
+    };
+    for (const char* text : cases)
+        EXPECT_THROW(KeywordMerge(known, false).Merge(std::string(text), {landscape}), SidecarError) << text;
+    EXPECT_THROW(KeywordMerge(known, false).Merge(Packet("<lr:hierarchicalSubject>one text</lr:hierarchicalSubject>"), {landscape}),
+                 SidecarError);
+}
+
+TEST_F(KeywordMergeTest, AnEmptyFileIsAnEmptyPacket) {
+    const MergeResult result = KeywordMerge(known, false).Merge(std::string("\n"), {landscape});
+    EXPECT_EQ(Items(result.packet, "Xmp.dc.subject"), std::vector<std::string>{"横長"});
+}
+
+class SidecarFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _folder = std::filesystem::temp_directory_path() /
+                  ("sidecar_file_test." + std::to_string(::getpid()));
+        std::filesystem::create_directories(_folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(_folder); }
+
+    std::filesystem::path _folder;
+};
+
+TEST_F(SidecarFileTest, NamesBothForms) {
+    EXPECT_EQ(SidecarPath("a/photo.jpg", SidecarName::ImageExtXmp), "a/photo.jpg.xmp");
+    EXPECT_EQ(SidecarPath("a/photo.jpg", SidecarName::ImageXmp), "a/photo.xmp");
+}
+
+TEST_F(SidecarFileTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNothingElse) {
+    const std::filesystem::path file = _folder / "photo.jpg.xmp";
+    EXPECT_FALSE(ReadSidecar(file));
+    WriteSidecar(file, "old", std::nullopt);
+    ::chmod(file.c_str(), 0640);
+    const std::optional<SidecarContents> old = ReadSidecar(file);
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->text, "old");
+    WriteSidecar(file, "new", old->mode);
+    struct stat status;
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadSidecar(file)->text, "new");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder), {}), 1);
+}
+
+TEST_F(SidecarFileTest, AFolderThatIsNotThereIsAnError) {
+    EXPECT_THROW(WriteSidecar(_folder / "gone" / "photo.jpg.xmp", "text", std::nullopt), SidecarError);
+    EXPECT_THROW(ReadSidecar(_folder), SidecarError) << "a folder is no sidecar";
+}
+
+}  // namespace
