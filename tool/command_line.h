@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// quenlow COMMAND [--format text|csv|json] [--codepage N] [--help] [--] OPERAND...
+// quenlow COMMAND [--format text|csv|json] [--codepage N] [--svg FILE] [--all-unmatched] [--help] [--]
+//         OPERAND...
 struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
     OutputFormat format = OutputFormat::Text;
     unsigned codePage = 932;  // of the rule file's texts
+    std::optional<std::string> svgFile;  // stats: where to draw the picture
+    bool allUnmatched = false;           // stats: name every image that matches no rule
     std::vector<std::string> operands;
 };
 
