@@ -179,7 +179,7 @@ std::string Legend(const std::vector<std::string>& categories) {
         x -= TextWidth(label);
         out += Text(x, 24, label) + "\n";
         x -= 16;
-        out += Rect(x, 14, 11, 11, std::string("fill=\"") + ColourOf(categories, *category) + "\"") + "\n";
+        out += Rect(x, 14, 11, 11, std::string("fill=\"") + ColourOf(categories, *category) + "\" fill-opacity=\"0.75\"") + "\n";
         x -= 14;
     }
     return out + "</g>\n";
