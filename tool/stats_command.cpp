@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 
 #include "commands.h"
 #include "image_list.h"
@@ -42,7 +43,8 @@ int RunStats(const CommandLine& line) {
         svgName = DisplayPath(path);
         errno = 0;
         svg.open(path, std::ios::binary);
-        if (!svg) throw std::runtime_error(svgName + ": cannot write the picture: " + std::strerror(errno ? errno : EACCES));
+        if (!svg)
+            throw std::runtime_error(svgName + ": cannot write the picture: " + std::strerror(errno ? errno : EACCES));
     }
 
     RunReport report;

@@ -179,7 +179,8 @@ std::string Legend(const std::vector<std::string>& categories) {
         x -= TextWidth(label);
         out += Text(x, 24, label) + "\n";
         x -= 16;
-        out += Rect(x, 14, 11, 11, std::string("fill=\"") + ColourOf(categories, *category) + "\" fill-opacity=\"0.75\"") + "\n";
+        const std::string fill = std::string("fill=\"") + ColourOf(categories, *category) + "\" fill-opacity=\"0.75\"";
+        out += Rect(x, 14, 11, 11, fill) + "\n";
         x -= 14;
     }
     return out + "</g>\n";
@@ -193,8 +194,8 @@ std::string Lanes(const LibraryStats& stats, const Axis& axis) {
         const LibraryStats::Rule& rule = stats.rules[i];
         if (!rule.enabled) continue;
         const char* colour = ColourOf(categories, rule.category);
-        const std::string title = "<title>" + Xml(rule.name + (rule.category.empty() ? "" : " [" + rule.category + "]")) +
-                                  "</title>";
+        const std::string category = rule.category.empty() ? "" : " [" + rule.category + "]";
+        const std::string title = "<title>" + Xml(rule.name + category) + "</title>";
         const double labelWidth = TextWidth(rule.name);
         const double middle = y + kLaneHeight / 2 + 4;
         if (rule.band.empty) {

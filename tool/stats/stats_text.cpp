@@ -128,7 +128,8 @@ std::string Histogram(const LibraryStats& stats) {
         // Any image shows as at least one mark.
         const std::size_t length = row.count ? std::max<std::size_t>(1, row.count * barWidth / most) : 0;
         out += "  " + Padded(ranges[r], rangeWidth) + "  " + Padded(std::string(length, '#'), barWidth) + " " +
-               RightAligned(std::to_string(row.count), countWidth) + "  " + Fitted(RuleNumbers(row.rules), rulesWidth) + "\n";
+               RightAligned(std::to_string(row.count), countWidth) + "  " +
+               Fitted(RuleNumbers(row.rules), rulesWidth) + "\n";
     }
     return out;
 }
