@@ -32,7 +32,7 @@ unsigned ParseCodePage(const std::string& value) {
     return codePage;
 }
 
-const char* const kCommands[] = {"tag", "explain", "check", "show",
+const char* const kCommands[] = {"tag", "explain", "check", "show", "stats",
 #if defined(_WIN32)
                                  "edit",
 #endif
@@ -63,7 +63,13 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
     if (name == "tag") AddTagOptions(*command, line);
-    if (name == "tag") command->add_flag("--stored-size", line.storedSize);
+    if (name == "tag" || name == "stats") command->add_flag("--stored-size", line.storedSize);
+    if (name == "stats") {
+        command->add_option_function<std::string>(
+            "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+        command->add_option_function<std::string>("--svg", [&line](const std::string& value) { line.svgFile = value; });
+        command->add_flag("--all-unmatched", line.allUnmatched);
+    }
 }
 
 }  // namespace

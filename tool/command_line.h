@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ public:
 
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
 // tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale] [--dry-run]
+// stats also: [--svg FILE] [--all-unmatched]
 struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
@@ -22,6 +24,8 @@ struct CommandLine {
     unsigned codePage = 932;  // of the rule file's texts
     bool storedSize = false;  // the size the file stores, not the size shown
     SidecarOptions sidecars;
+    std::optional<std::string> svgFile;  // stats: where to draw the picture
+    bool allUnmatched = false;           // stats: name every image that matches no rule
     std::vector<std::string> operands;
 };
 

@@ -3,13 +3,15 @@
 #include "command_line.h"
 
 // The subcommands. Each returns the exit status: 0 when all went well, 1 when
-// an image could not be read (tag, explain) or a rule was reported (check).
+// an image could not be read (tag, explain, stats) or a rule was reported
+// (check).
 // They throw UsageError for wrong operands and RuleFileError when the rule
 // file does not load.
 int RunTag(const CommandLine& line);
 int RunExplain(const CommandLine& line);
 int RunCheck(const CommandLine& line);
 int RunShow(const CommandLine& line);
+int RunStats(const CommandLine& line);
 #if defined(_WIN32)
 int RunEdit(const CommandLine& line);
 #endif

@@ -14,12 +14,15 @@ const char kTool[] =
     "  explain RULES IMAGE      why each rule matches an image or does not\n"
     "  check RULES              rules that can never match, and other faults\n"
     "  show RULES               the rules as the rule list dialog shows them\n"
+    "  stats RULES PATH...      how the rules meet a set of images: counts, overlaps,\n"
+    "                           unmatched images, the images' ratios\n"
 #if defined(_WIN32)
     "  edit RULES               edit the rules in the rule list dialog and save them\n"
 #endif
     "\n"
     "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
-    "read or check reported a rule, 2 wrong usage or a rule file that does not load.\n";
+    "read or check reported a rule, 2 wrong usage, a rule file that does not load or\n"
+    "an output file that cannot be written.\n";
 
 const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is UTF-8,\n"
@@ -100,6 +103,33 @@ const char kShow[] =
     "Lists the rules as the rule list dialog shows them: enabled, attribute name,\n"
     "category path and the condition.\n";
 
+const char kStats[] =
+    "usage: quenlow stats [--format text|json] [--svg FILE] [--all-unmatched]\n"
+    "                     [--stored-size] [--codepage N] RULES PATH...\n"
+    "Reads the size of each image as tag does (PATH as for tag) and shows how the\n"
+    "rules meet the images: how many images each rule matches; for each category\n"
+    "path of the enabled rules, how many images got more than one attribute in it\n"
+    "(with up to 3 examples) and how many got none; the images that match no rule\n"
+    "(the first 10); the 10 most common ratios, rounded to 3 significant digits,\n"
+    "each with the nearest usual ratio within 3% (1:1 5:4 4:3 3:2 16:10 5:3 16:9\n"
+    "2:1 19.5:9 20:9 21:9 3:1 32:9, or turned for portrait) or else the nearest\n"
+    "fraction whose smaller term is at most 10; and a histogram of the ratios on a\n"
+    "logarithmic axis, in rows of 1/12 octave (merged in threes while there would\n"
+    "be more than 48 rows), each row marked with the numbers of the enabled rules\n"
+    "that some ratio in the row passes. Images of width or height 0 count for the\n"
+    "rules but not for the ratios.\n"
+    "\n"
+    "  --format text    a report for a terminal, at most 80 columns wide\n"
+    "  --format json    one object: images, unreadable, without_ratio, rules (with\n"
+    "                   the range of ratios each passes), categories, unmatched,\n"
+    "                   common_ratios, histogram\n"
+    "  --svg FILE       also draws the histogram as an SVG picture, with a band for\n"
+    "                   each enabled rule over the ratios it passes after its\n"
+    "                   tolerance, labelled with its attribute name\n"
+    "  --all-unmatched  names every image that matches no rule\n"
+    "  --stored-size    the width and height as the file stores them, orientation\n"
+    "                   ignored\n";
+
 #if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
@@ -128,6 +158,7 @@ std::string HelpText(const std::string& command) {
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
+    if (command == "stats") return std::string(kStats) + kCodePage + kTagEnd;
 #if defined(_WIN32)
     if (command == "edit") return kEdit;
 #endif

@@ -26,6 +26,7 @@ int Dispatch(const CommandLine& line) {
     if (command == "explain") return RunExplain(line);
     if (command == "check") return RunCheck(line);
     if (command == "show") return RunShow(line);
+    if (command == "stats") return RunStats(line);
 #if defined(_WIN32)
     if (command == "edit") return RunEdit(line);
 #endif

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+
+#include "library_stats.h"
+
+// The stats as a report for a terminal, no line wider than 80 columns (file
+// names too long for a line are cut).
+std::string StatsText(const LibraryStats& stats);

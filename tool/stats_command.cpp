@@ -1,0 +1,72 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+
+#include "commands.h"
+#include "image_list.h"
+#include "platform.h"
+#include "rule_file.h"
+#include "run_report.h"
+#include "stats/stats_accumulator.h"
+#include "stats/stats_json.h"
+#include "stats/stats_svg.h"
+#include "stats/stats_text.h"
+#include "text_converter.h"
+
+namespace {
+
+constexpr std::size_t kUnmatchedListed = 10;
+
+}  // namespace
+
+int RunStats(const CommandLine& line) {
+    if (line.operands.size() < 2) throw UsageError("stats needs a rule file and at least one image or folder");
+    if (line.format == OutputFormat::Csv) throw UsageError("stats writes text or json, not csv");
+    TextConverter names(line.codePage);
+    const ConditionList rules = WithUtf8Texts(LoadRuleFile(line.operands[0]).rules, names);
+
+    // Opened before the images are read, so that a long run does not end in
+    // a file that cannot be written.
+    std::ofstream svg;
+    std::string svgName;
+    if (line.svgFile) {
+        const auto path = PathFromUtf8(*line.svgFile);
+        svgName = DisplayPath(path);
+        errno = 0;
+        svg.open(path, std::ios::binary);
+        if (!svg)
+            throw std::runtime_error(svgName + ": cannot write the picture: " + std::strerror(errno ? errno : EACCES));
+    }
+
+    RunReport report;
+    const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
+    const std::vector<ImageEntry> images = CollectImages(paths, report);
+    report.SetTotal(images.size());
+
+    StatsAccumulator stats(rules, line.allUnmatched ? std::numeric_limits<std::size_t>::max() : kUnmatchedListed);
+    for (const ImageEntry& image : images) {
+        const ImageSizeResult read = SizeOf(image, line.storedSize);
+        if (read.size) {
+            stats.Add(image.name, *read.size);
+        } else {
+            report.Failed(image.name, read.error);
+            stats.AddUnreadable();
+        }
+        report.Step();
+    }
+    report.Finish();
+
+    const LibraryStats result = stats.Result();
+    const std::string out = line.format == OutputFormat::Json ? StatsJson(result) : StatsText(result);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    if (line.svgFile) {
+        svg << StatsSvg(result);
+        svg.close();
+        if (!svg) throw std::runtime_error(svgName + ": cannot write the picture");
+    }
+    return report.AnyFailed() ? 1 : 0;
+}
