@@ -88,9 +88,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     app.set_help_flag();
     app.add_flag("-h,--help", line.help);
     app.require_subcommand(0, 1);
-    // CLI11 on Windows would take /path/rules.ini for a /option; the commands
-    // inherit this.
-    app.allow_windows_style_options(false);
     for (const char* name : kCommands) AddCommand(app, name, line);
 
     // "--" is ours to handle: CLI11 hands what follows it to the tool, not to

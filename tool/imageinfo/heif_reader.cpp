@@ -64,7 +64,7 @@ int Read(void* data, size_t size, void* userdata) {
         std::memset(data, 0, size);
     else if (!cursor.bytes->ReadAt(position, size, static_cast<unsigned char*>(data)))
         return 1;
-    if (position == cursor.stop) std::memset(data, 0xFF, std::min<std::size_t>(size, 4));
+    if (position == cursor.stop && size > 0) std::memset(data, 0xFF, std::min<std::size_t>(size, 4));
     cursor.position += static_cast<std::int64_t>(size);
     return 0;
 }

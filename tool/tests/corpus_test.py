@@ -70,6 +70,14 @@ class Corpus(unittest.TestCase):
         self.assertTrue(out.startswith(f'{renamed}  240x320  縦長 '), out)
         self.assertEqual(status, 0)
 
+    def test_an_item_right_after_the_metadata_box_does_not_crash_libheif(self):
+        # libheif 1.15.1 aborts when a read of an item's data fails; this
+        # file's item starts where its meta box ends. Found by fuzzing.
+        crash = os.path.join(os.path.dirname(MAKE_CORPUS), '..', 'fuzz', 'corpus', 'avif-item-at-meta-end.avif')
+        status, out, err = run('tag', RULES, crash)
+        self.assertEqual((status, err), (0, ''))
+        self.assertIn('  6x8  ', out)
+
     def test_the_corpus_is_what_exiftool_reads(self):
         names = sorted(set(EXPECTED['good']) - EXIFTOOL_CANNOT)
         done = subprocess.run(['exiftool', '-j', '-n', '-q', '-FileType', '-ImageWidth', '-ImageHeight',
