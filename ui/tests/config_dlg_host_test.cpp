@@ -73,21 +73,24 @@ std::string TextOf(HWND window) {
     return buffer;
 }
 
+struct WindowSearch {
+    const char* caption;
+    HWND found;
+};
+
+// A named function, not a lambda: the system calls it with the stdcall
+// convention on 32-bit Windows.
+BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    if (!IsWindowVisible(window) || TextOf(window) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
 // The visible top-level window of the thread with this caption, or null.
 HWND FindThreadWindow(DWORD thread, const char* caption) {
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search{caption, nullptr};
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            if (!IsWindowVisible(window) || TextOf(window) != s->caption) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search{caption, nullptr};
+    EnumThreadWindows(thread, MatchCaption, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -60,17 +60,23 @@ std::string ClassOf(HWND window) {
     return name;
 }
 
+// Enumeration callbacks are named functions: a lambda has the wrong calling
+// convention on 32-bit Windows.
+BOOL CALLBACK AddVisibleDialog(HWND window, LPARAM list) {
+    if (IsWindowVisible(window) && ClassOf(window) == "#32770")
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK AddWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 // The visible dialog boxes of a thread.
 std::vector<HWND> DialogsOf(DWORD thread) {
     std::vector<HWND> found;
-    EnumThreadWindows(
-        thread,
-        [](HWND window, LPARAM list) {
-            if (IsWindowVisible(window) && ClassOf(window) == "#32770")
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumThreadWindows(thread, AddVisibleDialog, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
@@ -82,13 +88,7 @@ HWND FindDialog(DWORD thread, const char* caption, HWND owner) {
 
 std::vector<HWND> ChildrenOf(HWND parent) {
     std::vector<HWND> children;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&children));
+    EnumChildWindows(parent, AddWindow, reinterpret_cast<LPARAM>(&children));
     return children;
 }
 
