@@ -15,13 +15,11 @@ OutputFormat ParseFormat(const std::string& value) {
     throw UsageError("unknown format '" + value + "' (text, csv or json)");
 }
 
-#if !defined(_WIN32)
 SidecarName ParseSidecarName(const std::string& value) {
     if (value == "image.ext.xmp") return SidecarName::ImageExtXmp;
     if (value == "image.xmp") return SidecarName::ImageXmp;
     throw UsageError("unknown sidecar name form '" + value + "' (image.ext.xmp or image.xmp)");
 }
-#endif
 
 unsigned ParseCodePage(const std::string& value) {
     unsigned codePage = 0;
@@ -39,17 +37,14 @@ const char* const kCommands[] = {"tag", "explain", "check", "show", "stats",
 };
 
 void AddTagOptions(CLI::App& tag, CommandLine& line) {
-    [[maybe_unused]] CLI::Option* format = tag.add_option_function<std::string>(
+    CLI::Option* format = tag.add_option_function<std::string>(
         "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
-#if !defined(_WIN32)
-    // The Windows build has no XMP library, so no sidecars there.
     CLI::Option* write = tag.add_flag("--write-xmp", line.sidecars.write)->excludes(format);
     tag.add_option_function<std::string>(
            "--xmp-name", [&line](const std::string& value) { line.sidecars.name = ParseSidecarName(value); })
         ->needs(write);
     tag.add_flag("--remove-stale", line.sidecars.removeStale)->needs(write);
     tag.add_flag("--dry-run", line.sidecars.dryRun)->needs(write);
-#endif
 }
 
 // The options each command takes. The help texts are our own (help.cpp), so

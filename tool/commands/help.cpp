@@ -30,10 +30,8 @@ const char kCodePage[] =
 
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--codepage N] RULES PATH...\n"
-#if !defined(_WIN32)
     "       quenlow tag --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale]\n"
     "                   [--dry-run] [--stored-size] [--codepage N] RULES PATH...\n"
-#endif
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
     "The size is the image's as it is shown: an image whose orientation turns it a\n"
@@ -53,7 +51,6 @@ const char kTagOptions[] =
     "  --format json  an array of {\"image\",\"width\",\"height\",\"attributes\":[{\"name\",\n"
     "                 \"category\"}]}, one image per line\n"
     "  --stored-size  the width and height as the file stores them, orientation ignored\n"
-#if !defined(_WIN32)
     "  --write-xmp    instead of listing the attributes, merge them into each image's\n"
     "                 XMP sidecar as keywords: lr:hierarchicalSubject (category parts\n"
     "                 and name joined with |), digiKam:TagsList (joined with /) and\n"
@@ -65,24 +62,17 @@ const char kTagOptions[] =
     "                 or image.xmp (photo.xmp)\n"
     "  --remove-stale also remove keywords that a rule of the file gives (enabled or\n"
     "                 not) but the image no longer gets; no other keyword is touched\n"
-    "  --dry-run      tell what would be created or changed, writing nothing\n"
-#endif
-    ;
+    "  --dry-run      tell what would be created or changed, writing nothing\n";
 
 const char kTagEnd[] =
     "\n"
     "An image that cannot be read gives a line on stderr and exit status 1 at the\n"
     "end; the run goes on. Progress shows on stderr when it is a terminal.\n"
-#if defined(_WIN32)
-    "\n"
-    "This Windows build cannot write XMP sidecars; the Linux build's --write-xmp does.\n"
-#else
     "With --write-xmp, so does a size argument, a sidecar that cannot be read,\n"
     "parsed or written (it is left as it was), and an attribute text that does not\n"
     "convert (nothing is written for that image). A sidecar is written to a\n"
-    "temporary file in its folder and renamed over the old one.\n"
-#endif
-    ;
+    "temporary file in its folder and renamed over the old one; on Windows a sidecar\n"
+    "that another program holds open is tried again for a second.\n";
 
 const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"

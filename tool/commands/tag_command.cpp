@@ -5,11 +5,8 @@
 #include "tool/imageinfo/image_list.h"
 #include "tool/output/run_report.h"
 #include "tool/rules/rule_file.h"
-#include "tool/text/text_converter.h"
-
-#if !defined(_WIN32)
 #include "tool/sidecar/sidecar_run.h"
-#endif
+#include "tool/text/text_converter.h"
 
 int RunTag(const CommandLine& line) {
     if (line.operands.size() < 2) throw UsageError("tag needs a rule file and at least one image or folder");
@@ -21,7 +18,6 @@ int RunTag(const CommandLine& line) {
     const std::vector<ImageEntry> images = CollectImages(paths, report);
     report.SetTotal(images.size());
 
-#if !defined(_WIN32)
     if (line.sidecars.write) {
         SidecarRun sidecars(fileRules, names, line.sidecars, stdout);
         for (const ImageEntry& image : images) {
@@ -32,7 +28,6 @@ int RunTag(const CommandLine& line) {
         sidecars.End();
         return report.AnyFailed() ? 1 : 0;
     }
-#endif
 
     const ConditionList rules = WithUtf8Texts(fileRules, names);
     TagWriter writer(stdout, line.format);

@@ -6,6 +6,8 @@
 #include "sidecar_error.h"
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
+#include "tool/platform/files.h"
+#include "tool/platform/platform.h"
 #include "tool/text/text_converter.h"
 
 namespace {
@@ -67,22 +69,23 @@ void SidecarRun::Image(const ImageEntry& image, const ImageSizeResult& read, Run
     if (!Keywords(*read.size, keywords, reason)) return fail(image.name, reason);
 
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
-    const std::string shown = SidecarPath(image.name, _options.name).string();
-    const auto owner = _owners.emplace(sidecar.lexically_normal().string(), image.file.lexically_normal().string());
-    if (!owner.second && owner.first->second != image.file.lexically_normal().string())
-        return fail(shown, "is also the sidecar of " + owner.first->second + "; not written twice");
+    const std::string shown = DisplayPath(sidecar);
+    const std::string imageKey = image.file.lexically_normal().string();
+    const auto owner = _owners.emplace(sidecar.lexically_normal().string(), std::make_pair(imageKey, image.name));
+    if (!owner.second && owner.first->second.first != imageKey)
+        return fail(shown, "is also the sidecar of " + owner.first->second.second + "; not written twice");
 
     try {
-        const std::optional<SidecarContents> existing = ReadSidecar(sidecar);
+        const std::optional<WholeFile> existing = ReadWholeFile(sidecar);
         const MergeResult merged =
-            _merge.Merge(existing ? std::optional<std::string>(existing->text) : std::nullopt, keywords);
+            _merge.Merge(existing ? std::optional<std::string>(existing->bytes) : std::nullopt, keywords);
         if (!merged.changed) {
             ++_unchanged;
             return Write("unchanged  " + shown + (existing ? "" : "  (no keywords, no sidecar)"));
         }
-        std::optional<mode_t> mode;
-        if (existing) mode = existing->mode;
-        if (!_options.dryRun) WriteSidecar(sidecar, merged.packet, mode);
+        std::optional<std::filesystem::perms> permissions;
+        if (existing) permissions = existing->permissions;
+        if (!_options.dryRun) ReplaceWholeFile(sidecar, merged.packet, permissions);
         ++(existing ? _changed : _created);
         std::string line = _options.dryRun ? (existing ? "would change  " : "would create  ")
                                            : (existing ? "changed  " : "created  ");

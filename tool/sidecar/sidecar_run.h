@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyword_merge.h"
@@ -36,7 +37,8 @@ private:
     SidecarOptions _options;
     std::FILE* _out;
     KeywordMerge _merge;
-    std::map<std::string, std::string> _owners;  // sidecar path -> image path, to catch two images sharing one
+    // sidecar path -> the image's path and name as shown, to catch two images sharing one
+    std::map<std::string, std::pair<std::string, std::string>> _owners;
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;
