@@ -181,8 +181,11 @@ void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optio
     };
     written = written && WhileInUse(move, true);
     if (!written) {
-        if (error == 0) error = GetLastError();
+        const bool moving = error == 0;
+        if (moving) error = GetLastError();
         DeleteFileW(temporary.c_str());
+        if (moving && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION))
+            throw Failure("cannot write: another program holds it open, or it is read-only", SystemError(error));
         throw Failure("cannot write", SystemError(error));
     }
 }

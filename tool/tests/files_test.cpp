@@ -104,7 +104,12 @@ TEST_F(FilesTest, AFileHeldOpenIsWaitedForOrLeftWhole) {
 
     HANDLE held = HoldOpen(file);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_THROW(ReplaceWholeFile(file, "new", std::nullopt), FileError);
+    try {
+        ReplaceWholeFile(file, "new", std::nullopt);
+        ADD_FAILURE() << "replaced a file held open";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot write: another program holds it open", 0), 0u) << e.what();
+    }
     CloseHandle(held);
     EXPECT_EQ(ReadWholeFile(file)->bytes, "old");
     EXPECT_EQ(Entries(), 1u) << "the temporary file is gone";
