@@ -30,7 +30,17 @@ unsigned ParseCodePage(const std::string& value) {
     return codePage;
 }
 
-const char* const kCommands[] = {"tag", "explain", "check", "show", "stats",
+unsigned ParseJobs(const std::string& value) {
+    unsigned jobs = 0;
+    const char* end = value.data() + value.size();
+    const auto result = std::from_chars(value.data(), end, jobs);
+    if (value.empty() || result.ec != std::errc() || result.ptr != end || jobs == 0 || jobs > Jobs::kMostThreads)
+        throw UsageError("jobs '" + value + "' is not a number from 1 to " + std::to_string(Jobs::kMostThreads));
+    return jobs;
+}
+
+const char* const kCommands[] = {"tag", "explain", "check", "show", "stats", "new", "add", "set", "remove", "enable",
+                                 "disable", "move",
 #if defined(_WIN32)
                                  "edit",
 #endif
@@ -47,6 +57,29 @@ void AddTagOptions(CLI::App& tag, CommandLine& line) {
     tag.add_flag("--dry-run", line.sidecars.dryRun)->needs(write);
 }
 
+// The options of the commands that change a rule file.
+void AddRuleOptions(CLI::App& command, const std::string& name, CommandLine& line) {
+    const auto text = [&command](const char* option, std::optional<std::string>& value) {
+        command.add_option_function<std::string>(option, [&value](const std::string& typed) { value = typed; });
+    };
+    if (name == "new") {
+        command.add_flag("--examples", line.examples);
+        command.add_flag("--force", line.force);
+    }
+    if (name == "set") {
+        text("--name", line.rule.name);
+        text("--condition", line.rule.condition);
+    }
+    if (name == "add" || name == "set") {
+        text("--category", line.rule.category);
+        text("--tolerance", line.rule.tolerance);
+    }
+    if (name == "add") {
+        command.add_flag("--off", line.off);
+        text("--at", line.at);
+    }
+}
+
 // The options each command takes. The help texts are our own (help.cpp), so
 // CLI11's generated help is switched off.
 void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
@@ -58,13 +91,21 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
     if (name == "tag") AddTagOptions(*command, line);
-    if (name == "tag" || name == "stats") command->add_flag("--stored-size", line.storedSize);
+    if (name == "tag" || name == "stats") {
+        command->add_flag("--stored-size", line.storedSize);
+        command->add_option_function<std::string>(
+            "--jobs", [&line](const std::string& value) { line.jobs = Jobs::Fixed(ParseJobs(value)); });
+    }
     if (name == "stats") {
         command->add_option_function<std::string>(
             "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
         command->add_option_function<std::string>("--svg", [&line](const std::string& value) { line.svgFile = value; });
         command->add_flag("--all-unmatched", line.allUnmatched);
     }
+    if (name == "show")
+        command->add_option_function<std::string>(
+            "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+    AddRuleOptions(*command, name, line);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "plugin/attribute_result.h"
 #include "tool/imageinfo/image_list.h"
 #include "tool/output/run_report.h"
+#include "tool/parallel/ordered_run.h"
 #include "tool/rules/rule_file.h"
 #include "tool/sidecar/sidecar_run.h"
 #include "tool/text/text_converter.h"
@@ -19,11 +20,14 @@ int RunTag(const CommandLine& line) {
     report.SetTotal(images.size());
 
     if (line.sidecars.write) {
-        SidecarRun sidecars(fileRules, names, line.sidecars, stdout);
-        for (const ImageEntry& image : images) {
-            sidecars.Image(image, SizeOf(image, line.storedSize), report);
-            report.Step();
-        }
+        SidecarRun sidecars(fileRules, names, line.sidecars, images, stdout);
+        RunInOrder(
+            images.size(), line.jobs,
+            [&](std::size_t i) { return sidecars.Work(i, SizeOf(images[i], line.storedSize)); },
+            [&](std::size_t i, SidecarRun::Outcome outcome) {
+                sidecars.Finish(i, outcome, report);
+                report.Step();
+            });
         report.Finish();
         sidecars.End();
         return report.AnyFailed() ? 1 : 0;
@@ -32,17 +36,18 @@ int RunTag(const CommandLine& line) {
     const ConditionList rules = WithUtf8Texts(fileRules, names);
     TagWriter writer(stdout, line.format);
     writer.Begin();
-    for (const ImageEntry& image : images) {
-        const ImageSizeResult read = SizeOf(image, line.storedSize);
-        if (read.size) {
-            AttributeResult attributes;
-            CollectAttributes(rules, read.size->width, read.size->height, attributes);
-            writer.Image(image.name, *read.size, attributes);
-        } else {
-            report.Failed(image.name, read.error);
-        }
-        report.Step();
-    }
+    RunInOrder(
+        images.size(), line.jobs, [&](std::size_t i) { return SizeOf(images[i], line.storedSize); },
+        [&](std::size_t i, const ImageSizeResult& read) {
+            if (read.size) {
+                AttributeResult attributes;
+                CollectAttributes(rules, read.size->width, read.size->height, attributes);
+                writer.Image(images[i].name, *read.size, attributes);
+            } else {
+                report.Failed(images[i].name, read.error);
+            }
+            report.Step();
+        });
     writer.End();
     report.Finish();
     return report.AnyFailed() ? 1 : 0;

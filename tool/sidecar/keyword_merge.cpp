@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include <exiv2/exiv2.hpp>
 
 #include "sidecar_error.h"
+#include "tool/imageinfo/exiv2_setup.h"
 
 namespace {
 
@@ -24,23 +26,14 @@ const KeywordProperty kProperties[] = {
 
 const char kRdfNamespace[] = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 
-// Exiv2 logs the XMP toolkit's complaint rather than returning it; this keeps
-// the last one for the error message.
-std::string lastLogMessage;
-
-void KeepLogMessage(int, const char* message) { lastLogMessage = message; }
-
 Exiv2::XmpData Decode(const std::string& text) {
     Exiv2::XmpData data;
     // An empty file is an empty packet, which the toolkit would refuse.
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return data;
-    lastLogMessage.clear();
-    const Exiv2::LogMsg::Handler previous = Exiv2::LogMsg::handler();
-    Exiv2::LogMsg::setHandler(KeepLogMessage);
-    const int status = Exiv2::XmpParser::decode(data, text);
-    Exiv2::LogMsg::setHandler(previous);
-    if (status != 0) {
-        std::string reason = lastLogMessage;
+    // Exiv2 logs the XMP toolkit's complaint rather than returning it.
+    ClearExiv2Log();
+    if (Exiv2::XmpParser::decode(data, text) != 0) {
+        std::string reason = ThreadExiv2Log().last;
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
         throw SidecarError("not a readable XMP packet" + (reason.empty() ? "" : " (" + reason + ")"));
     }
@@ -73,11 +66,14 @@ std::vector<std::string> InOrder(const std::vector<Keyword>& keywords, const std
 }  // namespace
 
 KeywordMerge::KeywordMerge(std::vector<Keyword> known, bool removeStale)
-    : _known(std::move(known)), _removeStale(removeStale) {}
+    : _known(std::move(known)), _removeStale(removeStale) {
+    PrepareExiv2();
+}
 
 MergeResult KeywordMerge::Merge(const std::optional<std::string>& existing, const std::vector<Keyword>& wanted) const {
     MergeResult result;
     if (!existing && wanted.empty()) return result;
+    const std::unique_lock<std::shared_mutex> xmp(Exiv2XmpMutex());
     std::set<std::string> added, removed;
     Exiv2::XmpData data = existing ? Decode(*existing) : Exiv2::XmpData();
 

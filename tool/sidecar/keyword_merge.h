@@ -27,6 +27,7 @@ public:
     // existing: the sidecar's text, or nothing when there is no sidecar yet
     // (which stays so when there is nothing to add). Throws SidecarError when
     // the text is not an XMP packet or a keyword property in it is not a list.
+    // Safe to call from several threads: merges take turns.
     MergeResult Merge(const std::optional<std::string>& existing, const std::vector<Keyword>& wanted) const;
 
 private:

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,27 +20,57 @@ class TextConverter;
 // tag's sidecar writing: each image's attributes merged into its sidecar as
 // keywords, a line per image on out telling what became of the sidecar, and
 // a summary at the end. Problems go to the run report, one per image.
+//
+// An image takes two steps. Work, on any thread and at the same time as other
+// images' work, reads, merges and writes the image's sidecar. Finish, in image
+// order on the thread that runs the command, prints the line and counts it.
+// A sidecar that more than one image of the run may lead to (by its path,
+// made absolute and with ASCII letters in lower case, for file systems that
+// ignore case) is read and written in Finish instead, in image order, so that
+// each image meets the sidecar as the one before left it, as with one thread.
 class SidecarRun {
 public:
-    // rules: as the rule file holds them, in its code page.
-    SidecarRun(const ConditionList& rules, TextConverter& converter, const SidecarOptions& options, std::FILE* out);
+    // What became of one image's sidecar.
+    struct Outcome {
+        enum class Kind { Failed, Unchanged, Created, Changed, InOrder };
+        Kind kind = Kind::Failed;
+        std::string subject;  // Failed: what failed, for the report
+        std::string text;     // Failed: why; otherwise the line to print
+        std::vector<Keyword> keywords;  // InOrder: the image's keywords
+    };
 
-    void Image(const ImageEntry& image, const ImageSizeResult& read, RunReport& report);
+    // rules: as the rule file holds them, in its code page; images: the run's,
+    // by whose positions Work and Finish know them.
+    SidecarRun(const ConditionList& rules, TextConverter& converter, const SidecarOptions& options,
+               const std::vector<ImageEntry>& images, std::FILE* out);
+
+    Outcome Work(std::size_t image, const ImageSizeResult& read) const;
+    void Finish(std::size_t image, Outcome& outcome, RunReport& report);
     void End();
 
 private:
+    // The UTF-8 forms of a rule's category path and name, made before the run
+    // so that no thread needs the converter.
+    struct RuleTexts {
+        std::optional<Keyword> keyword;  // none for a rule without a name
+        std::string failure;             // why the texts do not convert; empty when they do
+    };
+
     // The keywords of the rules an image of this size passes; false when a
     // text does not convert, with the reason.
     bool Keywords(ImageSize size, std::vector<Keyword>& keywords, std::string& reason) const;
+    Outcome Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const;
     void Write(const std::string& line);
 
     const ConditionList& _rules;
-    TextConverter& _converter;
+    const std::vector<ImageEntry>& _imageList;
     SidecarOptions _options;
     std::FILE* _out;
     KeywordMerge _merge;
-    // sidecar path -> the image's path and name as shown, to catch two images sharing one
-    std::map<std::string, std::pair<std::string, std::string>> _owners;
+    std::map<std::pair<std::string, std::string>, RuleTexts> _texts;  // by category path and name
+    std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
+    // shared sidecar path -> the image's path and name as shown, to catch two images sharing one
+    std::map<std::filesystem::path::string_type, std::pair<std::filesystem::path::string_type, std::string>> _owners;
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;
