@@ -9,12 +9,18 @@
 #include "readers.h"
 #include "tool/platform/files.h"
 #include "tool/platform/platform.h"
+#include "tool/platform/thread_object.h"
 
 namespace {
 
 // Enough for the header of nearly every file, EXIF and thumbnail included, in
 // one read; readers fetch more from the file when the header goes on.
 constexpr std::size_t kChunkSize = 64 * 1024;
+
+// Each thread reads its headers into a chunk of its own.
+struct Chunk {
+    unsigned char bytes[kChunkSize];
+};
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix, std::size_t offset = 0) {
     const std::size_t length = std::strlen(prefix);
@@ -105,7 +111,7 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
 }
 
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
-    thread_local std::vector<unsigned char> chunk(kChunkSize);
+    unsigned char* const chunk = ThreadObject<Chunk>().bytes;
     ImageHeaderResult result;
     InputFile file;
     std::error_code error = file.Open(path);
@@ -113,7 +119,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
     std::int64_t got = 0;
     if (!error) {
         doing = "cannot read: ";
-        got = file.ReadSome(0, chunk.size(), chunk.data(), error);
+        got = file.ReadSome(0, kChunkSize, chunk, error);
     }
     if (error) {
         // Linux opens a folder and fails to read it; Windows fails to open it.
@@ -121,7 +127,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
         return result;
     }
     const std::size_t size = static_cast<std::size_t>(got);
-    FileBytes bytes(chunk.data(), size, size < chunk.size(), file);
+    FileBytes bytes(chunk, size, size < kChunkSize, file);
     return ReadHeaderFromBytes(bytes);
 }
 
