@@ -33,8 +33,8 @@ const char kTool[] =
     "an output file that cannot be written.\n";
 
 const char kCodePage[] =
-    "  --codepage N   code page of the rule file's texts (default 932); output is UTF-8,\n"
-    "                 and a byte that does not convert is shown as \\xHH\n";
+    "  --codepage N   code page of the rule file's texts (default 932); output is\n"
+    "                 UTF-8, and a byte that does not convert is shown as \\xHH\n";
 
 const char kJobs[] =
     "  --jobs N       read N images at once, 1 to 64; by default as many as the\n"
@@ -45,9 +45,9 @@ const char kJobs[] =
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
     "                   [--codepage N] RULES PATH...\n"
-    "       quenlow tag --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale]\n"
-    "                   [--dry-run] [--stored-size] [--jobs N] [--codepage N]\n"
-    "                   RULES PATH...\n"
+    "       quenlow tag --write-xmp [--xmp-name image.ext.xmp|image.xmp]\n"
+    "                   [--remove-stale] [--dry-run] [--stored-size] [--jobs N]\n"
+    "                   [--codepage N] RULES PATH...\n"
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
     "The size is the image's as it is shown: an image whose orientation turns it a\n"
@@ -63,10 +63,12 @@ const char kTagOptions[] =
     "\n"
     "  --format text  one line per image: PATH  WIDTHxHEIGHT  ATTRIBUTE [CATEGORY]...\n"
     "  --format csv   header image,width,height,attribute,category; one record per\n"
-    "                 attribute, one with empty attribute fields for an image with none\n"
+    "                 attribute, one with empty attribute fields for an image with\n"
+    "                 none\n"
     "  --format json  an array of {\"image\",\"width\",\"height\",\"attributes\":[{\"name\",\n"
     "                 \"category\"}]}, one image per line\n"
-    "  --stored-size  the width and height as the file stores them, orientation ignored\n"
+    "  --stored-size  the width and height as the file stores them, orientation\n"
+    "                 ignored\n"
     "  --write-xmp    instead of listing the attributes, merge them into each image's\n"
     "                 XMP sidecar as keywords: lr:hierarchicalSubject (category parts\n"
     "                 and name joined with |), digiKam:TagsList (joined with /) and\n"
