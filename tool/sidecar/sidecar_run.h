@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "keyword_merge.h"
+#include "tool/keywords/keyword_merge.h"
 #include "plugin/condition_list.h"
 #include "sidecar_options.h"
 #include "tool/imageinfo/image_list.h"

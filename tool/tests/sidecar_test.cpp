@@ -12,8 +12,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include "tool/imageinfo/exiv2_setup.h"
-#include "tool/sidecar/keyword.h"
-#include "tool/sidecar/keyword_merge.h"
+#include "tool/keywords/keyword.h"
+#include "tool/keywords/keyword_merge.h"
 #include "tool/sidecar/sidecar_error.h"
 #include "tool/sidecar/sidecar_file.h"
 

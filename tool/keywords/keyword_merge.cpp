@@ -6,7 +6,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "sidecar_error.h"
+#include "tool/sidecar/sidecar_error.h"
 
 namespace {
 
