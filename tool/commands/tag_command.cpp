@@ -23,7 +23,8 @@ int RunTag(const CommandLine& line) {
 
 #if !defined(_WIN32)
     if (line.sidecars.write) {
-        SidecarRun sidecars(fileRules, names, line.sidecars, stdout);
+        const RuleKeywords keywords(fileRules, names);
+        SidecarRun sidecars(keywords, line.sidecars, stdout);
         for (const ImageEntry& image : images) {
             sidecars.Image(image, SizeOf(image, line.storedSize), report);
             report.Step();

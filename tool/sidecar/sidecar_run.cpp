@@ -2,26 +2,11 @@
 
 #include <exception>
 
-#include "plugin/attribute_result.h"
 #include "sidecar_error.h"
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
-#include "tool/text/text_converter.h"
 
 namespace {
-
-// Every keyword the rules can give, whether enabled or not: a rule switched
-// off still wrote its keyword before. Texts that do not convert give none.
-std::vector<Keyword> KnownKeywords(const ConditionList& rules, TextConverter& converter) {
-    std::vector<Keyword> known;
-    for (const Condition& rule : rules) {
-        const auto category = converter.ToUtf8Exactly(rule._catName.str());
-        const auto name = converter.ToUtf8Exactly(rule._attName.str());
-        if (!category || !name) continue;
-        if (const auto keyword = AttributeKeyword(*category, *name)) known.push_back(*keyword);
-    }
-    return known;
-}
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -29,30 +14,11 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
-SidecarRun::SidecarRun(const ConditionList& rules, TextConverter& converter, const SidecarOptions& options,
-                       std::FILE* out)
-    : _rules(rules),
-      _converter(converter),
+SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, std::FILE* out)
+    : _keywords(keywords),
       _options(options),
       _out(out),
-      _merge(KnownKeywords(rules, converter), options.removeStale) {}
-
-bool SidecarRun::Keywords(ImageSize size, std::vector<Keyword>& keywords, std::string& reason) const {
-    AttributeResult attributes;
-    CollectAttributes(_rules, size.width, size.height, attributes);
-    for (std::size_t i = 0; i < attributes.Size(); ++i) {
-        const auto category = _converter.ToUtf8Exactly(attributes.CatPath(i));
-        const auto name = _converter.ToUtf8Exactly(attributes.AttName(i));
-        if (!category || !name) {
-            reason = "the attribute \"" + _converter.ToUtf8(attributes.AttName(i)) + "\" [" +
-                     _converter.ToUtf8(attributes.CatPath(i)) +
-                     "] does not convert from the rule file's code page; its sidecar is not written";
-            return false;
-        }
-        if (const auto keyword = AttributeKeyword(*category, *name)) keywords.push_back(*keyword);
-    }
-    return true;
-}
+      _merge(keywords.Known(), options.removeStale || options.untag) {}
 
 void SidecarRun::Image(const ImageEntry& image, const ImageSizeResult& read, RunReport& report) {
     ++_images;
@@ -61,10 +27,12 @@ void SidecarRun::Image(const ImageEntry& image, const ImageSizeResult& read, Run
         ++_errors;
     };
     if (image.givenSize) return fail(image.name, "a size has no sidecar");
-    if (!read.size) return fail(image.name, read.error);
     std::vector<Keyword> keywords;
-    std::string reason;
-    if (!Keywords(*read.size, keywords, reason)) return fail(image.name, reason);
+    if (!_options.untag) {
+        if (!read.size) return fail(image.name, read.error);
+        std::string reason;
+        if (!_keywords.Of(*read.size, keywords, reason)) return fail(image.name, reason + "; its sidecar is not written");
+    }
 
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
     const std::string shown = SidecarPath(image.name, _options.name).string();

@@ -13,6 +13,7 @@
 
 #include "tool/imageinfo/exiv2_setup.h"
 #include "tool/keywords/keyword.h"
+#include "tool/keywords/keyword_error.h"
 #include "tool/keywords/keyword_merge.h"
 #include "tool/sidecar/sidecar_error.h"
 #include "tool/sidecar/sidecar_file.h"
@@ -121,9 +122,9 @@ TEST_F(KeywordMergeTest, SidecarsThatCannotBeMergedAreRefused) {
         "<notes><note>someone else's file</note></notes>",
     };
     for (const char* text : cases)
-        EXPECT_THROW(KeywordMerge(known, false).Merge(std::string(text), {landscape}), SidecarError) << text;
+        EXPECT_THROW(KeywordMerge(known, false).Merge(std::string(text), {landscape}), KeywordError) << text;
     EXPECT_THROW(KeywordMerge(known, false).Merge(Packet("<lr:hierarchicalSubject>one text</lr:hierarchicalSubject>"), {landscape}),
-                 SidecarError);
+                 KeywordError);
 }
 
 TEST_F(KeywordMergeTest, AnEmptyFileIsAnEmptyPacket) {

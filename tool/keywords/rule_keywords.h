@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "keyword.h"
+#include "plugin/condition_list.h"
+#include "tool/imageinfo/image_size.h"
+
+class TextConverter;
+
+// The keywords a rule set gives, with its texts converted from the rule
+// file's code page.
+class RuleKeywords {
+public:
+    // rules: as the rule file holds them, in its code page.
+    RuleKeywords(const ConditionList& rules, TextConverter& converter);
+
+    // Every keyword the rules can give, whether enabled or not: a rule switched
+    // off still wrote its keyword before. Texts that do not convert give none.
+    const std::vector<Keyword>& Known() const { return _known; }
+
+    // The keywords of the rules an image of this size passes; false when a
+    // text does not convert, with the reason.
+    bool Of(ImageSize size, std::vector<Keyword>& keywords, std::string& reason) const;
+
+private:
+    const ConditionList& _rules;
+    TextConverter& _converter;
+    std::vector<Keyword> _known;
+};
