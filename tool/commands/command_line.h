@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/embedded/embedded_options.h"
 #include "tool/output/tag_writer.h"
 #include "tool/sidecar/sidecar_options.h"
 
@@ -15,7 +16,8 @@ public:
 };
 
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
-// tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale] [--dry-run]
+// tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] --write-embedded [--keep-mtime]
+//                    [--remove-stale] [--dry-run]; untag the same but --remove-stale
 // stats also: [--svg FILE] [--all-unmatched]
 struct CommandLine {
     std::string command;  // empty when none was given
@@ -24,6 +26,7 @@ struct CommandLine {
     unsigned codePage = 932;  // of the rule file's texts
     bool storedSize = false;  // the size the file stores, not the size shown
     SidecarOptions sidecars;
+    EmbeddedOptions embedded;
     std::optional<std::string> svgFile;  // stats: where to draw the picture
     bool allUnmatched = false;           // stats: name every image that matches no rule
     std::vector<std::string> operands;

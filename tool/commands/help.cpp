@@ -18,6 +18,9 @@ const char kTool[] =
     "                           unmatched images, the images' ratios\n"
 #if defined(_WIN32)
     "  edit RULES               edit the rules in the rule list dialog and save them\n"
+#else
+    "  untag RULES PATH...      take the keywords that tag wrote out of sidecars and\n"
+    "                           image files\n"
 #endif
     "\n"
     "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
@@ -31,8 +34,9 @@ const char kCodePage[] =
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--codepage N] RULES PATH...\n"
 #if !defined(_WIN32)
-    "       quenlow tag --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale]\n"
-    "                   [--dry-run] [--stored-size] [--codepage N] RULES PATH...\n"
+    "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
+    "                   [--write-embedded [--keep-mtime]] [--remove-stale] [--dry-run]\n"
+    "                   [--stored-size] [--codepage N] RULES PATH...\n"
 #endif
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
@@ -63,6 +67,20 @@ const char kTagOptions[] =
     "                 or unchanged; then a summary\n"
     "  --xmp-name F   the sidecar's name: image.ext.xmp (photo.jpg.xmp, the default)\n"
     "                 or image.xmp (photo.xmp)\n"
+    "  --write-embedded\n"
+    "                 merge the same keywords into the XMP inside each JPEG, PNG and\n"
+    "                 WebP file, and in JPEG also into the IPTC-IIM Keywords (UTF-8,\n"
+    "                 with the Photoshop digest that says XMP and IPTC agree; a\n"
+    "                 keyword longer than 64 bytes stays in XMP alone). Keywords the\n"
+    "                 file holds only in IPTC go into its XMP too. Nothing else in\n"
+    "                 the file changes: every other segment or chunk keeps its bytes\n"
+    "                 and its order, and the new file is checked for that before it\n"
+    "                 replaces the old one. Files of other formats are skipped: their\n"
+    "                 keywords belong in a sidecar. Prints a line per image: changed,\n"
+    "                 unchanged or skipped; then a summary. With --write-xmp too, each\n"
+    "                 image's sidecar and file are both written\n"
+    "  --keep-mtime   a rewritten file keeps its modification time (by default it\n"
+    "                 gets the current time, so that photo managers see the change)\n"
     "  --remove-stale also remove keywords that a rule of the file gives (enabled or\n"
     "                 not) but the image no longer gets; no other keyword is touched\n"
     "  --dry-run      tell what would be created or changed, writing nothing\n"
@@ -75,12 +93,16 @@ const char kTagEnd[] =
     "end; the run goes on. Progress shows on stderr when it is a terminal.\n"
 #if defined(_WIN32)
     "\n"
-    "This Windows build cannot write XMP sidecars; the Linux build's --write-xmp does.\n"
+    "This Windows build cannot write keywords; the Linux build's --write-xmp and\n"
+    "--write-embedded do.\n"
 #else
-    "With --write-xmp, so does a size argument, a sidecar that cannot be read,\n"
-    "parsed or written (it is left as it was), and an attribute text that does not\n"
-    "convert (nothing is written for that image). A sidecar is written to a\n"
-    "temporary file in its folder and renamed over the old one.\n"
+    "With --write-xmp or --write-embedded, so does a size argument, a sidecar or\n"
+    "file that cannot be read, parsed or written (it is left as it was; a read-only\n"
+    "file too), and an attribute text that does not convert (nothing is written for\n"
+    "that image). Sidecars and files are written to a temporary file in their\n"
+    "folder, flushed to the disk and renamed over the old one, so that a crash\n"
+    "leaves the old file or the new one whole; a symbolic link stays a link to the\n"
+    "rewritten file.\n"
 #endif
     ;
 
@@ -130,6 +152,19 @@ const char kStats[] =
     "  --stored-size    the width and height as the file stores them, orientation\n"
     "                   ignored\n";
 
+#if !defined(_WIN32)
+const char kUntag[] =
+    "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
+    "                     [--write-embedded [--keep-mtime]] [--dry-run] [--codepage N]\n"
+    "                     RULES PATH...\n"
+    "Takes every keyword that a rule of the file can give (enabled or not) out of\n"
+    "each image's sidecar (--write-xmp) and out of the image file itself\n"
+    "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
+    "is touched, with the same care as tag; PATH as for tag, and the options mean\n"
+    "what they mean there. Prints a line per image and a summary; a sidecar or file\n"
+    "that cannot be written gives a line on stderr and exit status 1 at the end.\n";
+#endif
+
 #if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
@@ -161,6 +196,8 @@ std::string HelpText(const std::string& command) {
     if (command == "stats") return std::string(kStats) + kCodePage + kTagEnd;
 #if defined(_WIN32)
     if (command == "edit") return kEdit;
+#else
+    if (command == "untag") return std::string(kUntag) + "\n" + kCodePage;
 #endif
     throw UsageError("unknown command '" + command + "'");
 }

@@ -8,11 +8,42 @@
 #include "tool/text/text_converter.h"
 
 #if !defined(_WIN32)
+#include <optional>
+
+#include "tool/embedded/embedded_run.h"
 #include "tool/sidecar/sidecar_run.h"
+
+namespace {
+
+// tag and untag with --write-xmp and --write-embedded: each image's keywords
+// into each target asked for, the image's size read once.
+int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextConverter& names,
+                  const std::vector<ImageEntry>& images, RunReport& report) {
+    const RuleKeywords keywords(fileRules, names);
+    std::optional<SidecarRun> sidecars;
+    std::optional<EmbeddedRun> embedded;
+    if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, stdout);
+    if (line.embedded.write) embedded.emplace(keywords, line.embedded, stdout);
+    const bool untag = line.command == "untag";
+    for (const ImageEntry& image : images) {
+        // untag takes out every keyword of the rules, whatever the image's size.
+        const ImageSizeResult read = untag ? ImageSizeResult() : SizeOf(image, line.storedSize);
+        if (sidecars) sidecars->Image(image, read, report);
+        if (embedded) embedded->Image(image, read, report);
+        report.Step();
+    }
+    report.Finish();
+    if (sidecars) sidecars->End();
+    if (embedded) embedded->End();
+    return report.AnyFailed() ? 1 : 0;
+}
+
+}  // namespace
 #endif
 
 int RunTag(const CommandLine& line) {
-    if (line.operands.size() < 2) throw UsageError("tag needs a rule file and at least one image or folder");
+    if (line.operands.size() < 2)
+        throw UsageError(line.command + " needs a rule file and at least one image or folder");
     TextConverter names(line.codePage);
     const ConditionList fileRules = LoadRuleFile(line.operands[0]).rules;
 
@@ -22,17 +53,7 @@ int RunTag(const CommandLine& line) {
     report.SetTotal(images.size());
 
 #if !defined(_WIN32)
-    if (line.sidecars.write) {
-        const RuleKeywords keywords(fileRules, names);
-        SidecarRun sidecars(keywords, line.sidecars, stdout);
-        for (const ImageEntry& image : images) {
-            sidecars.Image(image, SizeOf(image, line.storedSize), report);
-            report.Step();
-        }
-        report.Finish();
-        sidecars.End();
-        return report.AnyFailed() ? 1 : 0;
-    }
+    if (line.sidecars.write || line.embedded.write) return WriteKeywords(line, fileRules, names, images, report);
 #endif
 
     const ConditionList rules = WithUtf8Texts(fileRules, names);

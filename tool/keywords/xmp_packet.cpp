@@ -46,7 +46,7 @@ std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form) {
     std::uint16_t flags = Exiv2::XmpParser::useCompactFormat;
     // The toolkit takes a padding of 0 for its own default, 1 for nearly none.
     std::uint32_t padding = form == XmpForm::InFile ? kInFilePadding : 1;
-    if (form == XmpForm::Sidecar) {
+    if (form == XmpForm::Sidecar || form == XmpForm::Extension) {
         flags |= Exiv2::XmpParser::omitPacketWrapper;
         padding = 0;
     }

@@ -13,8 +13,8 @@ Exiv2::XmpData ParseXmp(const std::string& text);
 
 // How a packet is written: a sidecar is a stand-alone XML file; a packet in
 // an image file has the packet wrapper that scanners look for, with padding
-// to grow in place when roomy, or none when tight.
-enum class XmpForm { Sidecar, InFile, InFileTight };
+// to grow in place, or none when tight; a JPEG's extended XMP has neither.
+enum class XmpForm { Sidecar, InFile, InFileTight, Extension };
 
 std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form);
 

@@ -1,0 +1,40 @@
+#include "formats.h"
+
+#include "bytes.h"
+#include "jpeg_container.h"
+#include "png_container.h"
+#include "webp_container.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+bool At(std::string_view head, std::size_t offset, std::string_view text) {
+    return head.size() >= offset + text.size() && head.substr(offset, text.size()) == text;
+}
+
+}  // namespace
+
+EmbeddedFormat FormatOf(std::string_view head) {
+    static const JpegContainer jpeg;
+    static const PngContainer png;
+    static const WebpContainer webp;
+    if (StartsWith(head, "\xFF\xD8\xFF"sv)) return {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit};
+    if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {"PNG", &png};
+    if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
+    // The rest by name only, for the user.
+    if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return {"TIFF or camera raw", nullptr};
+    if (StartsWith(head, "IIRO"sv) || StartsWith(head, "IIRS"sv) || StartsWith(head, "MMOR"sv) ||
+        StartsWith(head, "IIU\0"sv) || StartsWith(head, "FUJIFILMCCD-RAW"sv))
+        return {"camera raw", nullptr};
+    if (At(head, 4, "ftyp"sv)) {
+        if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
+        if (At(head, 8, "avif"sv) || At(head, 8, "avis"sv)) return {"AVIF", nullptr};
+        return {"HEIF", nullptr};
+    }
+    if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", nullptr};
+    if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};
+    if (StartsWith(head, "BM"sv)) return {"BMP", nullptr};
+    if (StartsWith(head, "8BPS"sv)) return {"PSD", nullptr};
+    return {"this format", nullptr};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// An image file to rewrite: the file itself, or the one a symbolic link
+// points to. The system calls behind it are the one part of writing keywords
+// into files that differs between systems. Errors throw EmbeddedError, whose
+// text says what failed and why.
+class ImageFile {
+public:
+    explicit ImageFile(const std::filesystem::path& path);
+
+    // The file's first bytes, up to count (fewer in a shorter file).
+    std::string Head(std::size_t count);
+    // The whole file.
+    std::string ReadAll();
+
+    // Throws when this process may not replace the file: read-only, or in a
+    // folder it may not write.
+    void CheckWritable() const;
+
+    // Replaces the file with new bytes: written to a temporary file in the
+    // same folder, flushed to the disk with the old file's permissions (and
+    // owner, where the process may set it), then renamed over it, so that a
+    // crash, a kill or a full disk at any moment leaves the old file or the
+    // new one. The new file has the current modification time, or the old
+    // one with keepTime. A file changed by someone else since it was read is
+    // left as it is.
+    void Replace(std::string_view bytes, bool keepTime);
+
+private:
+    std::filesystem::path _target;
+    mode_t _mode = 0;
+    uid_t _owner = 0;
+    gid_t _group = 0;
+    ino_t _inode = 0;
+    dev_t _device = 0;
+    off_t _size = 0;
+    timespec _modified{};
+};
