@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 #include "bytes.h"
@@ -234,38 +235,68 @@ std::uint32_t MpfNumber(std::string_view tiff, bool little, std::size_t at, std:
     return value;
 }
 
-// The images that an MPF index places after the primary image, as its
-// offsets find them: they must stay where the offsets say.
-void AddMpfImages(std::string_view file, const Layout& layout, std::vector<Block>& blocks) {
-    if (layout.mpf == std::string::npos) return;
+// An MPF index: where its header is, and its entries, the first of them the
+// primary image's (offset 0), whose size is that of the file's own image.
+struct MpfEntry {
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;  // from the header
+    std::size_t sizeAt = 0;    // where the size is in the file
+};
+struct MpfIndex {
+    std::size_t header = 0;
+    bool little = false;
+    std::vector<MpfEntry> entries;
+};
+
+std::optional<MpfIndex> ReadMpf(std::string_view file, const Layout& layout) {
+    if (layout.mpf == std::string::npos) return std::nullopt;
     const Segment& segment = layout.segments[layout.mpf];
-    const std::size_t header = segment.payload + kMpfSignature.size();
-    const std::string_view tiff = file.substr(header, segment.end - header);
-    if (tiff.size() < 8 || !(StartsWith(tiff, "II*\0"sv) || StartsWith(tiff, "MM\0*"sv))) return;
-    const bool little = tiff[0] == 'I';
-    const std::uint32_t ifd = MpfNumber(tiff, little, 4, 4);
-    if (ifd > tiff.size() || tiff.size() - ifd < 2) return;
-    const std::uint32_t count = MpfNumber(tiff, little, ifd, 2);
+    MpfIndex index;
+    index.header = segment.payload + kMpfSignature.size();
+    const std::string_view tiff = file.substr(index.header, segment.end - index.header);
+    if (tiff.size() < 8 || !(StartsWith(tiff, "II*\0"sv) || StartsWith(tiff, "MM\0*"sv))) return std::nullopt;
+    index.little = tiff[0] == 'I';
+    const std::uint32_t ifd = MpfNumber(tiff, index.little, 4, 4);
+    if (ifd > tiff.size() || tiff.size() - ifd < 2) return std::nullopt;
+    const std::uint32_t count = MpfNumber(tiff, index.little, ifd, 2);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t entry = ifd + 2 + 12 * std::size_t{i};
-        if (entry + 12 > tiff.size()) return;
-        if (MpfNumber(tiff, little, entry, 2) != 0xB002) continue;
-        const std::uint32_t length = MpfNumber(tiff, little, entry + 4, 4);
-        const std::uint32_t entries = MpfNumber(tiff, little, entry + 8, 4);
-        if (entries > tiff.size() || tiff.size() - entries < length) return;
+        if (entry + 12 > tiff.size()) return std::nullopt;
+        if (MpfNumber(tiff, index.little, entry, 2) != 0xB002) continue;
+        const std::uint32_t length = MpfNumber(tiff, index.little, entry + 4, 4);
+        const std::uint32_t entries = MpfNumber(tiff, index.little, entry + 8, 4);
+        if (entries > tiff.size() || tiff.size() - entries < length) return std::nullopt;
         for (std::uint32_t image = 0; image + 16 <= length; image += 16) {
-            const std::uint32_t size = MpfNumber(tiff, little, entries + image + 4, 4);
-            const std::uint32_t offset = MpfNumber(tiff, little, entries + image + 8, 4);
-            // The primary image's offset is 0: it is the file's own image.
-            if (offset == 0) continue;
-            const std::string name = "MPF image " + std::to_string(image / 16 + 1);
-            const std::size_t start = header + offset;
-            if (start > file.size() || file.size() - start < size)
-                blocks.push_back({name + " beyond the end of the file", {}});
-            else
-                blocks.push_back({name, file.substr(start, size)});
+            MpfEntry found;
+            found.sizeAt = index.header + entries + image + 4;
+            found.size = MpfNumber(tiff, index.little, entries + image + 4, 4);
+            found.offset = MpfNumber(tiff, index.little, entries + image + 8, 4);
+            index.entries.push_back(found);
         }
-        return;
+        return index;
+    }
+    return std::nullopt;
+}
+
+// The primary image's entry when its size is that of the file's image: the
+// one field of the index that a rewrite changes, as the image grows or shrinks.
+const MpfEntry* PrimaryEntry(const MpfIndex& index, const Layout& layout) {
+    if (index.entries.empty() || index.entries.front().offset != 0) return nullptr;
+    return index.entries.front().size == layout.imageEnd ? &index.entries.front() : nullptr;
+}
+
+void AddMpfBlocks(std::string_view file, const Layout& layout, std::vector<Block>& blocks) {
+    const std::optional<MpfIndex> index = ReadMpf(file, layout);
+    if (!index) return;
+    for (std::size_t i = 0; i < index->entries.size(); ++i) {
+        const MpfEntry& entry = index->entries[i];
+        if (entry.offset == 0) continue;
+        const std::string name = "MPF image " + std::to_string(i + 1);
+        const std::size_t start = index->header + entry.offset;
+        if (start > file.size() || file.size() - start < entry.size)
+            blocks.push_back({name + " beyond the end of the file", {}});
+        else
+            blocks.push_back({name, file.substr(start, entry.size)});
     }
 }
 
@@ -317,6 +348,9 @@ std::string JpegContainer::Write(std::string_view file, const KeywordBlocks& blo
         }
     }
 
+    const std::optional<MpfIndex> index = ReadMpf(file, layout);
+    const MpfEntry* primary = index ? PrimaryEntry(*index, layout) : nullptr;
+    std::size_t mpfMoved = 0;  // where the MPF segment went
     std::string out(file.substr(0, 2));
     out.reserve(file.size() + 4096);
     for (std::size_t i = 0; i <= segments.size(); ++i) {
@@ -324,7 +358,17 @@ std::string JpegContainer::Write(std::string_view file, const KeywordBlocks& blo
         if (i == photoshopAt) AppendPhotoshop(out, blocks);
         if (i == segments.size()) break;
         if (segments[i].kind != Kind::Other) continue;
+        if (i == layout.mpf) mpfMoved = out.size();
         out += file.substr(segments[i].start, segments[i].end - segments[i].start);
+    }
+    // The primary image's size in the MPF index follows the image; the
+    // other images' offsets count from the index and stay as they are.
+    const std::size_t imageEnd = out.size() + layout.imageEnd - layout.imageData;
+    if (primary) {
+        if (imageEnd > 0xFFFFFFFFu) throw EmbeddedError("its primary image grows too large for its MPF index");
+        const std::size_t at = mpfMoved + primary->sizeAt - segments[layout.mpf].start;
+        for (std::size_t k = 0; k < 4; ++k)
+            out[at + (index->little ? k : 3 - k)] = static_cast<char>(imageEnd >> (8 * k) & 0xFF);
     }
     out += file.substr(layout.imageData);
     return out;
@@ -334,11 +378,22 @@ std::vector<Block> JpegContainer::Blocks(std::string_view file) const {
     const Layout layout = Parse(file);
     std::vector<Block> blocks;
     blocks.push_back({"start of image", file.substr(0, 2)});
-    for (const Segment& segment : layout.segments)
-        if (segment.kind == Kind::Other)
-            blocks.push_back({SegmentName(file, segment), file.substr(segment.start, segment.end - segment.start)});
+    const std::optional<MpfIndex> index = ReadMpf(file, layout);
+    const MpfEntry* primary = index ? PrimaryEntry(*index, layout) : nullptr;
+    for (std::size_t i = 0; i < layout.segments.size(); ++i) {
+        const Segment& segment = layout.segments[i];
+        if (segment.kind != Kind::Other) continue;
+        const std::string name = SegmentName(file, segment);
+        if (i == layout.mpf && primary) {
+            blocks.push_back({name + " up to the primary image's size, which is the image's",
+                              file.substr(segment.start, primary->sizeAt - segment.start)});
+            blocks.push_back({name + " after it", file.substr(primary->sizeAt + 4, segment.end - primary->sizeAt - 4)});
+        } else {
+            blocks.push_back({name, file.substr(segment.start, segment.end - segment.start)});
+        }
+    }
     blocks.push_back({"image data", file.substr(layout.imageData, layout.imageEnd - layout.imageData)});
     if (layout.imageEnd < file.size()) blocks.push_back({"data after the image", file.substr(layout.imageEnd)});
-    AddMpfImages(file, layout, blocks);
+    AddMpfBlocks(file, layout, blocks);
     return blocks;
 }

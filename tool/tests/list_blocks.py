@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+"""Lists the blocks of a JPEG, PNG or WebP file, one a line: its name, its
+length and the SHA-256 of its bytes; for JPEG also the images that an MPF
+index places after the primary image, found through its offsets. Written
+apart from quenlow's own reader, to compare a file before and after a write.
+
+usage: list_blocks.py FILE
+"""
+import hashlib
+import struct
+import sys
+
+
+def jpeg_blocks(data):
+    blocks = [('SOI', data[:2])]
+    at, mpf, mpf_block = 2, None, None
+    while True:
+        assert data[at] == 0xFF, 'marker expected at %d' % at
+        marker = data[at + 1]
+        if marker == 0xDA:
+            break
+        length = struct.unpack('>H', data[at + 2:at + 4])[0]
+        payload = data[at + 4:at + 2 + length]
+        name = 'FF%02X' % marker
+        if 0xE0 <= marker <= 0xEF:
+            name += ' ' + payload[:35].split(b'\0')[0].decode('latin-1')
+        if marker == 0xE2 and payload.startswith(b'MPF\0') and mpf is None:
+            mpf, mpf_block = at + 8, len(blocks)
+        blocks.append((name, data[at:at + 2 + length]))
+        at += 2 + length
+    end = data.index(b'\xff\xd9', at)
+    # The first EOI after the scans that is not inside entropy-coded data:
+    # 0xFF 0xD9 never occurs there, as every 0xFF in it is followed by 0x00.
+    blocks.append(('image data', data[at:end + 2]))
+    if end + 2 < len(data):
+        blocks.append(('after the image', data[end + 2:]))
+    if mpf is not None:
+        order = '<' if data[mpf:mpf + 2] == b'II' else '>'
+        ifd = mpf + struct.unpack(order + 'I', data[mpf + 4:mpf + 8])[0]
+        for i in range(struct.unpack(order + 'H', data[ifd:ifd + 2])[0]):
+            tag, _, count, value = struct.unpack(order + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
+            if tag != 0xB002:
+                continue
+            for n in range(count // 16):
+                entry = mpf + value + 16 * n
+                _, size, offset = struct.unpack(order + 'III', data[entry:entry + 12])
+                if offset:
+                    blocks.append(('MPF image %d' % (n + 1), data[mpf + offset:mpf + offset + size]))
+                elif n == 0:
+                    # The primary image's size changes with the image: listed on its own.
+                    name, segment = blocks[mpf_block]
+                    field = entry + 4 - (mpf - 8)
+                    blocks[mpf_block] = (name + ' (primary image size aside)',
+                                         segment[:field] + b'\0' * 4 + segment[field + 4:])
+                    blocks.append(('MPF primary image size', data[entry + 4:entry + 8]))
+    return blocks
+
+
+def png_blocks(data):
+    blocks = [('signature', data[:8])]
+    at = 8
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        chunk = data[at:at + 12 + length]
+        name = kind.decode('latin-1')
+        if kind in (b'iTXt', b'tEXt', b'zTXt'):
+            name += ' ' + chunk[8:8 + 80].split(b'\0')[0].decode('latin-1')
+        blocks.append((name, chunk))
+        at += 12 + length
+        if kind == b'IEND':
+            break
+    if at < len(data):
+        blocks.append(('after the image', data[at:]))
+    return blocks
+
+
+def webp_blocks(data):
+    blocks = [('RIFF WEBP', data[8:12])]
+    end = 8 + struct.unpack('<I', data[4:8])[0]
+    at = 12
+    while at < end:
+        kind, length = struct.unpack('<4sI', data[at:at + 8])
+        chunk = data[at:at + 8 + length + length % 2]
+        name = kind.decode('latin-1')
+        if kind == b'VP8X':
+            flags = chunk[8] & ~0x04
+            name += ' flags %02X (XMP aside), canvas %dx%d' % (
+                flags, int.from_bytes(chunk[12:15], 'little') + 1, int.from_bytes(chunk[15:18], 'little') + 1)
+            chunk = chunk[9:18]
+        blocks.append((name, chunk))
+        at += 8 + length + length % 2
+    if end < len(data):
+        blocks.append(('after the image', data[end:]))
+    return blocks
+
+
+def blocks(path):
+    """(name, length, sha256) of every block of the file, in order."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data.startswith(b'\xff\xd8'):
+        found = jpeg_blocks(data)
+    elif data.startswith(b'\x89PNG'):
+        found = png_blocks(data)
+    elif data.startswith(b'RIFF') and data[8:12] == b'WEBP':
+        found = webp_blocks(data)
+    else:
+        raise ValueError('not a JPEG, PNG or WebP file: ' + path)
+    return [(name, len(chunk), hashlib.sha256(chunk).hexdigest()) for name, chunk in found]
+
+
+if __name__ == '__main__':
+    for name, length, digest in blocks(sys.argv[1]):
+        print('%s\t%d\t%s' % (name, length, digest))
