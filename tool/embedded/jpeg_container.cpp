@@ -85,6 +85,21 @@ std::size_t ImageEnd(std::string_view file, std::size_t at) {
     }
 }
 
+// The GUID of the extended XMP that a packet names in xmpNote:HasExtendedXMP,
+// as an attribute or an element; empty when it names none.
+std::string NamedExtension(std::string_view packet) {
+    constexpr std::string_view kNote = "HasExtendedXMP";
+    for (std::size_t at = packet.find(kNote); at != std::string_view::npos; at = packet.find(kNote, at + 1)) {
+        std::size_t value = at + kNote.size();
+        while (value < packet.size() && (packet[value] == ' ' || packet[value] == '=')) ++value;
+        if (value >= packet.size() || (packet[value] != '"' && packet[value] != '\'' && packet[value] != '>')) continue;
+        const std::string_view guid = packet.substr(value + 1, 32);
+        if (guid.size() == 32 && guid.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos)
+            return std::string(guid);
+    }
+    return {};
+}
+
 Layout Parse(std::string_view file) {
     if (!StartsWith(file, "\xFF\xD8")) throw EmbeddedError("is not a JPEG file");
     Layout layout;
@@ -127,19 +142,19 @@ Layout Parse(std::string_view file) {
 
     // Of the extended XMP chunks, those whose GUID the XMP packet names are its
     // extension; others are strays, kept as they are.
-    const auto xmp = std::find_if(layout.segments.begin(), layout.segments.end(),
-                                  [](const Segment& s) { return s.kind == Kind::Xmp; });
+    std::string named;
+    for (const Segment& segment : layout.segments) {
+        if (segment.kind != Kind::Xmp) continue;
+        named = NamedExtension(file.substr(segment.payload + kXmpSignature.size(), segment.end - segment.payload -
+                                                                                     kXmpSignature.size()));
+        break;
+    }
     for (Segment& segment : layout.segments) {
         if (segment.kind != Kind::ExtendedXmp) continue;
-        const bool named = xmp != layout.segments.end() &&
-                           file.substr(xmp->payload, xmp->end - xmp->payload).find(segment.guid) != std::string::npos;
-        if (!named) {
+        if (named.empty() || segment.guid != named)
             segment.kind = Kind::Other;
-        } else if (layout.extendedGuid.empty()) {
-            layout.extendedGuid = segment.guid;
-        } else if (layout.extendedGuid != segment.guid) {
-            throw EmbeddedError("its XMP names two extended XMP packets");
-        }
+        else
+            layout.extendedGuid = named;
     }
     return layout;
 }

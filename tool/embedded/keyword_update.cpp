@@ -17,6 +17,13 @@ namespace {
 
 const char kSubjectKey[] = "Xmp.dc.subject";
 
+// XML, and so XMP, holds no control characters but tab and line ends.
+void CheckXmlText(const std::string& keyword, const char* where) {
+    for (const char c : keyword)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            throw EmbeddedError(std::string("a keyword ") + where + " holds a control character, which XMP cannot");
+}
+
 bool Contains(const std::vector<std::string>& items, const std::string& item) {
     return std::find(items.begin(), items.end(), item) != items.end();
 }
@@ -99,7 +106,8 @@ void Verify(const EmbeddedFormat& format, std::string_view before, std::string_v
 
     const ImageHeaderResult oldHeader = ReadImageHeaderInMemory(before);
     const ImageHeaderResult newHeader = ReadImageHeaderInMemory(after);
-    Require(oldHeader.header.has_value(), "the image's size cannot be read");
+    // A file whose own header does not read is refused, not the writer's fault.
+    if (!oldHeader.header) throw EmbeddedError(oldHeader.error);
     Require(newHeader.header && newHeader.header->stored.width == oldHeader.header->stored.width &&
                 newHeader.header->stored.height == oldHeader.header->stored.height &&
                 newHeader.header->orientation == oldHeader.header->orientation,
@@ -111,6 +119,7 @@ void Verify(const EmbeddedFormat& format, std::string_view before, std::string_v
 EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view file, const KeywordMerge& merge,
                               const std::vector<Keyword>& wanted) {
     const Container& container = *format.container;
+    for (const Keyword& keyword : wanted) CheckXmlText(keyword.hierarchical, "of the rules");
     const KeywordBlocks old = container.Read(file);
     Exiv2::XmpData data = JoinXmp(old);
     Iptc iptc;
@@ -118,6 +127,7 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
     if (format.iptc != IptcPlace::None) {
         iptc = ReadIptc(format.iptc, old);
         oldKeywords = iptc.record.Keywords();
+        for (const std::string& keyword : oldKeywords) CheckXmlText(keyword, "of its IPTC-IIM record");
         // Keywords that only IPTC-IIM readers see go into the XMP too.
         if (!iptc.inStep) {
             std::vector<std::string> subjects = XmpList(data, kSubjectKey, "dc:subject");
