@@ -178,7 +178,7 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
     blocks.xmp.reset();
     blocks.extendedXmp.reset();
     if (!data.empty()) {
-        SplitPackets packets = SplitXmp(data, format.xmpLimit);
+        SplitPackets packets = SplitXmp(data, format.xmpLimit, old.xmp ? XmpAbout(*old.xmp) : "");
         blocks.xmp = std::move(packets.main);
         blocks.extendedXmp = std::move(packets.extended);
     }

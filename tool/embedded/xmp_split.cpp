@@ -34,9 +34,9 @@ Exiv2::XmpData Subset(const Exiv2::XmpData& data, const std::set<std::string>& p
     return subset;
 }
 
-std::string WithNote(Exiv2::XmpData main, const std::string& guid) {
+std::string WithNote(Exiv2::XmpData main, const std::string& guid, const std::string& about) {
     main[kNoteKey] = guid;
-    return SerializeXmp(main, XmpForm::InFileTight);
+    return SerializeXmp(main, XmpForm::InFileTight, about);
 }
 
 }  // namespace
@@ -50,10 +50,10 @@ Exiv2::XmpData JoinXmp(const KeywordBlocks& blocks) {
     return data;
 }
 
-SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit) {
-    SplitPackets packets{SerializeXmp(data, XmpForm::InFile), std::nullopt};
+SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::string& about) {
+    SplitPackets packets{SerializeXmp(data, XmpForm::InFile, about), std::nullopt};
     if (limit == 0 || packets.main.size() <= limit) return packets;
-    packets.main = SerializeXmp(data, XmpForm::InFileTight);
+    packets.main = SerializeXmp(data, XmpForm::InFileTight, about);
     if (packets.main.size() <= limit) return packets;
 
     // The properties that may move, largest first.
@@ -71,13 +71,13 @@ SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit) {
     bool fits = false;
     for (const auto& [size, property] : movable) {
         moved.insert(property);
-        if (WithNote(Subset(data, moved, false), placeholder).size() <= limit) {
+        if (WithNote(Subset(data, moved, false), placeholder, about).size() <= limit) {
             fits = true;
             break;
         }
     }
     if (!fits) throw EmbeddedError("its XMP packet is too large for a JPEG segment even with extended XMP");
-    packets.extended = SerializeXmp(Subset(data, moved, true), XmpForm::Extension);
-    packets.main = WithNote(Subset(data, moved, false), Md5Hex(*packets.extended));
+    packets.extended = SerializeXmp(Subset(data, moved, true), XmpForm::Extension, about);
+    packets.main = WithNote(Subset(data, moved, false), Md5Hex(*packets.extended), about);
     return packets;
 }

@@ -22,4 +22,5 @@ struct SplitPackets {
     std::string main;
     std::optional<std::string> extended;
 };
-SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit);
+// about: the packet's rdf:about, as XmpAbout gives it.
+SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::string& about);

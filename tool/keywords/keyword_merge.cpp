@@ -31,7 +31,7 @@ MergeResult KeywordMerge::Merge(const std::optional<std::string>& existing, cons
     if (!existing && wanted.empty()) return MergeResult();
     Exiv2::XmpData data = existing ? ParseXmp(*existing) : Exiv2::XmpData();
     MergeResult result = MergeInto(data, wanted);
-    if (result.changed) result.packet = SerializeXmp(data, XmpForm::Sidecar);
+    if (result.changed) result.packet = SerializeXmp(data, XmpForm::Sidecar, existing ? XmpAbout(*existing) : "");
     return result;
 }
 

@@ -38,10 +38,25 @@ Exiv2::XmpData ParseXmp(const std::string& text) {
     // The toolkit reads well-formed XML of any kind as an empty packet; such a
     // text is someone else's, not to be replaced.
     if (data.empty() && text.find(kRdfNamespace) == std::string::npos) throw KeywordError("holds no XMP packet");
+    // The toolkit turns an rdf:about of the old uuid: form into an instance
+    // ID of its own making; the packet holds none.
+    const auto made = data.findKey(Exiv2::XmpKey("Xmp.xmpMM.InstanceID"));
+    if (made != data.end() && text.find("InstanceID") == std::string::npos) data.erase(made);
     return data;
 }
 
-std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form) {
+std::string XmpAbout(const std::string& text) {
+    static const std::string kAttribute = "rdf:about=";
+    const std::size_t at = text.find(kAttribute);
+    if (at == std::string::npos) return {};
+    const std::size_t open = at + kAttribute.size();
+    if (open >= text.size() || (text[open] != '"' && text[open] != '\'')) return {};
+    const std::size_t close = text.find(text[open], open + 1);
+    if (close == std::string::npos || close == open + 1) return {};
+    return text.substr(open, close + 1 - open);
+}
+
+std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form, const std::string& about) {
     std::string packet;
     std::uint16_t flags = Exiv2::XmpParser::useCompactFormat;
     // The toolkit takes a padding of 0 for its own default, 1 for nearly none.
@@ -52,6 +67,12 @@ std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form) {
     }
     if (Exiv2::XmpParser::encode(packet, data, flags, padding) != 0)
         throw KeywordError("the XMP packet could not be made");
+    // The toolkit writes an empty rdf:about; the packet's own names what it describes.
+    if (!about.empty()) {
+        static const std::string kEmpty = "rdf:about=\"\"";
+        for (std::size_t at = packet.find(kEmpty); at != std::string::npos; at = packet.find(kEmpty, at + 1))
+            packet.replace(at + kEmpty.size() - 2, 2, about);
+    }
     // Sidecars are stand-alone XML files; the declaration is theirs, as other
     // programs write them.
     if (form == XmpForm::Sidecar) return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + packet + "\n";

@@ -16,7 +16,13 @@ Exiv2::XmpData ParseXmp(const std::string& text);
 // to grow in place, or none when tight; a JPEG's extended XMP has neither.
 enum class XmpForm { Sidecar, InFile, InFileTight, Extension };
 
-std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form);
+// about: the rdf:about of the packet's descriptions, as XmpAbout gives it;
+// the properties alone do not hold it.
+std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form, const std::string& about = {});
+
+// The rdf:about of a packet's first description, quotes included, as written
+// there; empty when it has none or an empty one.
+std::string XmpAbout(const std::string& text);
 
 // The items of a list property, or none when the packet lacks it. Throws
 // KeywordError when the property is not a list; name is its name for the user.

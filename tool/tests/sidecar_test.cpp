@@ -127,6 +127,14 @@ TEST_F(KeywordMergeTest, SidecarsThatCannotBeMergedAreRefused) {
                  KeywordError);
 }
 
+TEST_F(KeywordMergeTest, WhatThePacketDescribesStaysNamed) {
+    std::string existing = Packet("");
+    existing.replace(existing.find("rdf:about=\"\""), 12, "rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'");
+    const MergeResult result = KeywordMerge(known, false).Merge(existing, {landscape});
+    EXPECT_NE(result.packet.find("rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'"), std::string::npos)
+        << result.packet;
+}
+
 TEST_F(KeywordMergeTest, AnEmptyFileIsAnEmptyPacket) {
     const MergeResult result = KeywordMerge(known, false).Merge(std::string("\n"), {landscape});
     EXPECT_EQ(Items(result.packet, "Xmp.dc.subject"), std::vector<std::string>{"横長"});
