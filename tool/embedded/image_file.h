@@ -13,7 +13,11 @@
 // text says what failed and why.
 class ImageFile {
 public:
+    // Opens the file for reading.
     explicit ImageFile(const std::filesystem::path& path);
+    ~ImageFile();
+    ImageFile(const ImageFile&) = delete;
+    ImageFile& operator=(const ImageFile&) = delete;
 
     // The file's first bytes, up to count (fewer in a shorter file).
     std::string Head(std::size_t count);
@@ -34,6 +38,7 @@ public:
     void Replace(std::string_view bytes, bool keepTime);
 
 private:
+    int _descriptor = -1;
     std::filesystem::path _target;
     mode_t _mode = 0;
     uid_t _owner = 0;

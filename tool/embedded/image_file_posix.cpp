@@ -47,29 +47,35 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string ReadFrom(int fd, std::size_t most, std::size_t expected) {
-    std::string bytes;
-    bytes.reserve(std::min(most, expected));
-    char buffer[1 << 16];
-    while (bytes.size() < most) {
-        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, most - bytes.size()));
+std::string ReadFrom(int fd, off_t offset, std::size_t most) {
+    std::string bytes(most, '\0');
+    std::size_t done = 0;
+    while (done < most) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, most - done, offset + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw SystemError("cannot read", errno);
         if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        done += static_cast<std::size_t>(got);
     }
+    bytes.resize(done);
     return bytes;
 }
 
 }  // namespace
 
-ImageFile::ImageFile(const std::filesystem::path& path) {
-    std::error_code error;
-    _target = std::filesystem::canonical(path, error);
-    if (error) throw EmbeddedError("cannot open: " + error.message());
+ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
+    // A link's file is the one to replace, in its own folder.
     struct stat status;
-    if (::stat(_target.c_str(), &status) != 0) throw SystemError("cannot open", errno);
+    if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        std::error_code error;
+        _target = std::filesystem::canonical(path, error);
+        if (error) throw EmbeddedError("cannot open: " + error.message());
+    }
+    Descriptor fd(::open(_target.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) throw SystemError("cannot open", errno);
+    if (::fstat(fd.Get(), &status) != 0) throw SystemError("cannot read", errno);
     if (!S_ISREG(status.st_mode)) throw EmbeddedError("is not a regular file");
+    _descriptor = fd.Release();
     _mode = status.st_mode & 07777;
     _owner = status.st_uid;
     _group = status.st_gid;
@@ -79,21 +85,17 @@ ImageFile::ImageFile(const std::filesystem::path& path) {
     _modified = status.st_mtim;
 }
 
-std::string ImageFile::Head(std::size_t count) {
-    Descriptor fd(::open(_target.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) throw SystemError("cannot open", errno);
-    return ReadFrom(fd.Get(), count, count);
-}
+ImageFile::~ImageFile() { ::close(_descriptor); }
+
+std::string ImageFile::Head(std::size_t count) { return ReadFrom(_descriptor, 0, count); }
 
 std::string ImageFile::ReadAll() {
-    Descriptor fd(::open(_target.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) throw SystemError("cannot open", errno);
-    struct stat status;
-    if (::fstat(fd.Get(), &status) != 0) throw SystemError("cannot read", errno);
-    if (status.st_ino != _inode || status.st_dev != _device) throw EmbeddedError("was replaced while being read");
-    _size = status.st_size;
-    _modified = status.st_mtim;
-    return ReadFrom(fd.Get(), static_cast<std::size_t>(-1), static_cast<std::size_t>(status.st_size));
+    std::string bytes = ReadFrom(_descriptor, 0, static_cast<std::size_t>(_size));
+    // A file that grew since it was opened is read to its end; Replace then
+    // finds it changed.
+    for (std::string more; !(more = ReadFrom(_descriptor, static_cast<off_t>(bytes.size()), 1 << 16)).empty();)
+        bytes += more;
+    return bytes;
 }
 
 void ImageFile::CheckWritable() const {
@@ -105,7 +107,7 @@ void ImageFile::CheckWritable() const {
 
 void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     CheckWritable();
-    const std::filesystem::path folder = _target.parent_path();
+    const std::filesystem::path folder = _target.has_parent_path() ? _target.parent_path() : ".";
     std::string temporary = (folder / ("." + _target.filename().string() + ".XXXXXX")).string();
     Descriptor fd(::mkstemp(temporary.data()));
     if (fd.Get() < 0) throw SystemError("cannot write", errno);
