@@ -36,5 +36,7 @@ EmbeddedFormat FormatOf(std::string_view head) {
     if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};
     if (StartsWith(head, "BM"sv)) return {"BMP", nullptr};
     if (StartsWith(head, "8BPS"sv)) return {"PSD", nullptr};
+    if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return {"PNM", nullptr};
+    if (StartsWith(head, "#?RADIANCE"sv) || StartsWith(head, "#?RGBE"sv)) return {"HDR", nullptr};
     return {"this format", nullptr};
 }
