@@ -35,8 +35,8 @@ const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--codepage N] RULES PATH...\n"
 #if !defined(_WIN32)
     "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
-    "                   [--write-embedded [--keep-mtime]] [--remove-stale] [--dry-run]\n"
-    "                   [--stored-size] [--codepage N] RULES PATH...\n"
+    "                   [--write-embedded [--keep-mtime]] [--remove-stale]\n"
+    "                   [--dry-run] [--stored-size] [--codepage N] RULES PATH...\n"
 #endif
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
@@ -77,8 +77,8 @@ const char kTagOptions[] =
     "                 and its order, and the new file is checked for that before it\n"
     "                 replaces the old one. Files of other formats are skipped: their\n"
     "                 keywords belong in a sidecar. Prints a line per image: changed,\n"
-    "                 unchanged or skipped; then a summary. With --write-xmp too, each\n"
-    "                 image's sidecar and file are both written\n"
+    "                 unchanged or skipped; then a summary. With --write-xmp too,\n"
+    "                 each image's sidecar and file are both written\n"
     "  --keep-mtime   a rewritten file keeps its modification time (by default it\n"
     "                 gets the current time, so that photo managers see the change)\n"
     "  --remove-stale also remove keywords that a rule of the file gives (enabled or\n"
@@ -155,8 +155,8 @@ const char kStats[] =
 #if !defined(_WIN32)
 const char kUntag[] =
     "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
-    "                     [--write-embedded [--keep-mtime]] [--dry-run] [--codepage N]\n"
-    "                     RULES PATH...\n"
+    "                     [--write-embedded [--keep-mtime]] [--dry-run]\n"
+    "                     [--codepage N] RULES PATH...\n"
     "Takes every keyword that a rule of the file can give (enabled or not) out of\n"
     "each image's sidecar (--write-xmp) and out of the image file itself\n"
     "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
