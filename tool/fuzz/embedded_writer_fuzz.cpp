@@ -40,8 +40,11 @@ const std::vector<Keyword>& Known() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    const EmbeddedFormat format = FormatOf(file.substr(0, kFormatHead));
+    EmbeddedFormat format = FormatOf(file.substr(0, kFormatHead));
     if (!format.container) return 0;
+    // Inputs stay small; a smaller limit for half of them splits their
+    // packets into extended XMP all the same.
+    if (format.xmpLimit != 0 && size % 2 == 0) format.xmpLimit = 2048;
     const std::vector<Keyword>& known = Known();
     static const KeywordMerge merge(known, true);
     // The file's length picks what is wanted: all, some, or nothing (as untag).
