@@ -256,6 +256,7 @@ struct MpfEntry {
     std::uint32_t size = 0;
     std::uint32_t offset = 0;  // from the header
     std::size_t sizeAt = 0;    // where the size is in the file
+    std::size_t offsetAt = 0;  // where the offset is
 };
 struct MpfIndex {
     std::size_t header = 0;
@@ -284,6 +285,7 @@ std::optional<MpfIndex> ReadMpf(std::string_view file, const Layout& layout) {
         for (std::uint32_t image = 0; image + 16 <= length; image += 16) {
             MpfEntry found;
             found.sizeAt = index.header + entries + image + 4;
+            found.offsetAt = found.sizeAt + 4;
             found.size = MpfNumber(tiff, index.little, entries + image + 4, 4);
             found.offset = MpfNumber(tiff, index.little, entries + image + 8, 4);
             index.entries.push_back(found);
@@ -293,11 +295,26 @@ std::optional<MpfIndex> ReadMpf(std::string_view file, const Layout& layout) {
     return std::nullopt;
 }
 
-// The primary image's entry when its size is that of the file's image: the
-// one field of the index that a rewrite changes, as the image grows or shrinks.
-const MpfEntry* PrimaryEntry(const MpfIndex& index, const Layout& layout) {
-    if (index.entries.empty() || index.entries.front().offset != 0) return nullptr;
-    return index.entries.front().size == layout.imageEnd ? &index.entries.front() : nullptr;
+// The fields of an MPF index that follow a rewrite: the primary image's size,
+// when it is that of the file's image, and the offsets of the images after
+// it, which count from the index's header and so move with what lies between
+// the header and the primary image's end. In file order.
+struct MpfField {
+    std::size_t at = 0;
+    bool primarySize = false;
+    std::uint32_t value = 0;
+};
+
+std::vector<MpfField> MovingFields(const MpfIndex& index, const Layout& layout) {
+    std::vector<MpfField> fields;
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+        const MpfEntry& entry = index.entries[i];
+        if (i == 0 && entry.offset == 0 && entry.size == layout.imageEnd)
+            fields.push_back({entry.sizeAt, true, entry.size});
+        if (entry.offset != 0 && index.header + entry.offset >= layout.imageEnd)
+            fields.push_back({entry.offsetAt, false, entry.offset});
+    }
+    return fields;
 }
 
 void AddMpfBlocks(std::string_view file, const Layout& layout, std::vector<Block>& blocks) {
@@ -312,6 +329,25 @@ void AddMpfBlocks(std::string_view file, const Layout& layout, std::vector<Block
             blocks.push_back({name + " beyond the end of the file", {}});
         else
             blocks.push_back({name, file.substr(start, entry.size)});
+    }
+}
+
+// The file's MPF fields that a rewrite changes, given where the segment went
+// and the image's new end; as MovingFields lists them, by their old places.
+void MoveMpfFields(std::string& out, std::string_view file, const Layout& layout, std::size_t segmentAt,
+                   std::size_t imageEnd) {
+    const std::optional<MpfIndex> index = ReadMpf(file, layout);
+    if (!index) return;
+    const std::size_t start = layout.segments[layout.mpf].start;
+    const std::size_t header = segmentAt + index->header - start;
+    for (const MpfField& field : MovingFields(*index, layout)) {
+        const std::uint64_t value = field.primarySize ? imageEnd
+                                                      : std::uint64_t{field.value} + (imageEnd - header) -
+                                                            (layout.imageEnd - index->header);
+        if (value > 0xFFFFFFFFu) throw EmbeddedError("its MPF index cannot reach its images after the rewrite");
+        const std::size_t at = segmentAt + field.at - start;
+        for (std::size_t k = 0; k < 4; ++k)
+            out[at + (index->little ? k : 3 - k)] = static_cast<char>(value >> (8 * k) & 0xFF);
     }
 }
 
@@ -339,8 +375,8 @@ std::string JpegContainer::Write(std::string_view file, const KeywordBlocks& blo
     if (blocks.iptc) throw EmbeddedError("JPEG keeps its IPTC-IIM record among the Photoshop resources");
     const Layout layout = Parse(file);
     const std::vector<Segment>& segments = layout.segments;
-    // After the leading APP0 and APP1 segments (JFIF, Exif, XMP), where
-    // readers look first; never after the MPF index.
+    // Where the old ones were, or after the leading APP0 and APP1 segments
+    // (JFIF, Exif, XMP), where readers look first.
     std::size_t leading = 0;
     while (leading < segments.size() && (segments[leading].marker == 0xE0 || segments[leading].marker == 0xE1))
         ++leading;
@@ -349,10 +385,6 @@ std::string JpegContainer::Write(std::string_view file, const KeywordBlocks& blo
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Kind kind = segments[i].kind;
         if (kind == Kind::Other) continue;
-        // Moving a segment behind the MPF index would move the images its
-        // offsets point to.
-        if (layout.mpf != std::string::npos && i > layout.mpf)
-            throw EmbeddedError("its XMP or Photoshop segment lies behind its MPF index, whose offsets would break");
         if (kind == Kind::Xmp && !xmpFound) {
             xmpAt = i;
             xmpFound = true;
@@ -363,9 +395,7 @@ std::string JpegContainer::Write(std::string_view file, const KeywordBlocks& blo
         }
     }
 
-    const std::optional<MpfIndex> index = ReadMpf(file, layout);
-    const MpfEntry* primary = index ? PrimaryEntry(*index, layout) : nullptr;
-    std::size_t mpfMoved = 0;  // where the MPF segment went
+    std::size_t mpfAt = 0;  // where the MPF segment went
     std::string out(file.substr(0, 2));
     out.reserve(file.size() + 4096);
     for (std::size_t i = 0; i <= segments.size(); ++i) {
@@ -373,18 +403,11 @@ std::string JpegContainer::Write(std::string_view file, const KeywordBlocks& blo
         if (i == photoshopAt) AppendPhotoshop(out, blocks);
         if (i == segments.size()) break;
         if (segments[i].kind != Kind::Other) continue;
-        if (i == layout.mpf) mpfMoved = out.size();
+        if (i == layout.mpf) mpfAt = out.size();
         out += file.substr(segments[i].start, segments[i].end - segments[i].start);
     }
-    // The primary image's size in the MPF index follows the image; the
-    // other images' offsets count from the index and stay as they are.
-    const std::size_t imageEnd = out.size() + layout.imageEnd - layout.imageData;
-    if (primary) {
-        if (imageEnd > 0xFFFFFFFFu) throw EmbeddedError("its primary image grows too large for its MPF index");
-        const std::size_t at = mpfMoved + primary->sizeAt - segments[layout.mpf].start;
-        for (std::size_t k = 0; k < 4; ++k)
-            out[at + (index->little ? k : 3 - k)] = static_cast<char>(imageEnd >> (8 * k) & 0xFF);
-    }
+    if (layout.mpf != std::string::npos)
+        MoveMpfFields(out, file, layout, mpfAt, out.size() + layout.imageEnd - layout.imageData);
     out += file.substr(layout.imageData);
     return out;
 }
@@ -394,18 +417,24 @@ std::vector<Block> JpegContainer::Blocks(std::string_view file) const {
     std::vector<Block> blocks;
     blocks.push_back({"start of image", file.substr(0, 2)});
     const std::optional<MpfIndex> index = ReadMpf(file, layout);
-    const MpfEntry* primary = index ? PrimaryEntry(*index, layout) : nullptr;
     for (std::size_t i = 0; i < layout.segments.size(); ++i) {
         const Segment& segment = layout.segments[i];
         if (segment.kind != Kind::Other) continue;
         const std::string name = SegmentName(file, segment);
-        if (i == layout.mpf && primary) {
-            blocks.push_back({name + " up to the primary image's size, which is the image's",
-                              file.substr(segment.start, primary->sizeAt - segment.start)});
-            blocks.push_back({name + " after it", file.substr(primary->sizeAt + 4, segment.end - primary->sizeAt - 4)});
-        } else {
+        if (i != layout.mpf || !index) {
             blocks.push_back({name, file.substr(segment.start, segment.end - segment.start)});
+            continue;
         }
+        // The index but for the fields that move; the images' blocks below
+        // prove the offsets, and the primary image's size is the image's.
+        std::size_t from = segment.start;
+        for (const MpfField& field : MovingFields(*index, layout)) {
+            blocks.push_back({name + " up to " + (field.primarySize ? "the primary image's size, the image's"
+                                                                     : "an image's offset"),
+                              file.substr(from, field.at - from)});
+            from = field.at + 4;
+        }
+        blocks.push_back({name, file.substr(from, segment.end - from)});
     }
     blocks.push_back({"image data", file.substr(layout.imageData, layout.imageEnd - layout.imageData)});
     if (layout.imageEnd < file.size()) blocks.push_back({"data after the image", file.substr(layout.imageEnd)});

@@ -36,9 +36,10 @@ MAY_CHANGE = {'XMP-x:XMPToolkit', 'IPTC:CodedCharacterSet', 'IPTC:EnvelopeRecord
               'XMP-xmpNote:HasExtendedXMP', 'MPImage1:MPImageLength', 'MPImage2:MPImageStart', 'File:FileSize',
               'SourceFile'}
 # The blocks that change: the keywords' and what announces them, and the MPF
-# index's size of the primary image (checked on its own).
+# index's size of the primary image and offsets (checked on their own).
 KEYWORD_BLOCKS = ('FFE1 http://ns.adobe.com/xap/1.0/', 'FFE1 http://ns.adobe.com/xmp/extension/',
-                  'FFED Photoshop 3.0', 'iTXt XML:com.adobe.xmp', 'XMP ', 'VP8X', 'MPF primary image size')
+                  'FFED Photoshop 3.0', 'iTXt XML:com.adobe.xmp', 'XMP ', 'VP8X', 'MPF primary image size',
+                  'MPF offset')
 
 
 def run(*args, cwd, user=None):
@@ -165,9 +166,10 @@ def xmp_packet(size):
     return head + b'w' * (size - len(head) - len(tail)) + tail
 
 
-def mpf(primary_before, second):
+def mpf(primary_before, second, behind=b''):
     """A primary image with an MPF index after its Exif block, and a second
-    image after it: the index's offset to it counts from the index's header."""
+    image after it: the index's offset to it counts from the index's header.
+    behind: segments between the index and the rest of the primary image."""
     def index(primary_size, offset):
         # Version, number of images, the entries of both.
         entries = struct.pack('>IIIHH', 0x20030000, primary_size, 0, 0, 0)
@@ -178,7 +180,7 @@ def mpf(primary_before, second):
         body += struct.pack('>HHII', 0xB002, 7, len(entries), 8 + 2 + 36 + 4)
         body += struct.pack('>I', 0) + entries
         return segment(0xE2, b'MPF\0' + b'MM\0*' + struct.pack('>I', 8) + body)
-    head, rest = primary_before[:2] + exif_with_makernote(), primary_before[2:]
+    head, rest = primary_before[:2] + exif_with_makernote(), behind + primary_before[2:]
     probe = index(0, 0)
     primary_size = len(head) + len(probe) + len(rest)
     header_at = len(head) + 8
@@ -221,6 +223,8 @@ def make_fixtures(folder):
                     path('extended.jpg')], check=True)
     os.remove(path('long.txt'))
     write('mpf.jpg', mpf(base, read('second.jpg')))
+    write('mpf-xmp-behind.jpg', mpf(base, read('second.jpg'),
+                                    segment(0xE1, b'http://ns.adobe.com/xap/1.0/\0' + xmp_packet(3000))))
     os.remove(path('second.jpg'))
     write('truncated.jpg', read('camera.jpg')[:-300])
     convert('-size', '320x240', 'gradient:red-blue', path('photo.png'))
@@ -237,8 +241,8 @@ def make_fixtures(folder):
         os.remove(path(name))
 
 
-WRITTEN = ['camera.jpg', 'extended.jpg', 'extended.webp', 'iptc-only.jpg', 'lossless.webp', 'mpf.jpg',
-           'near-64k.jpg', 'photo.png', 'simple.webp']
+WRITTEN = ['camera.jpg', 'extended.jpg', 'extended.webp', 'iptc-only.jpg', 'lossless.webp', 'mpf-xmp-behind.jpg',
+           'mpf.jpg', 'near-64k.jpg', 'photo.png', 'simple.webp']
 
 
 class EmbeddedTest(unittest.TestCase):
@@ -277,7 +281,7 @@ class Tag(EmbeddedTest):
             f'{len(names)} images read; in the files: {len(names)} changed, 0 unchanged, 0 skipped; 0 errors'])
         for name in names:
             path = self.image(name)
-            xmp_user = ['harbour'] if name in ('near-64k.jpg', 'iptc-only.jpg') else []
+            xmp_user = ['harbour'] if name in ('near-64k.jpg', 'iptc-only.jpg', 'mpf-xmp-behind.jpg') else []
             iptc_user = ['harbour', 'Anna'] if name == 'iptc-only.jpg' else xmp_user
             subjects = (iptc_user if name == 'iptc-only.jpg' else xmp_user) + OURS[2]
             expected = [OURS[0], OURS[1], subjects, subjects if name.endswith('.jpg') else []]
@@ -319,19 +323,21 @@ class Tag(EmbeddedTest):
             self.assertEqual(hashlib.md5(packet).hexdigest().upper(), guid, name)
 
     def test_images_after_the_primary_image_stay_where_the_mpf_index_says(self):
-        path = self.image('mpf.jpg')
-        second = subprocess.run(['exiftool', '-b', '-MPImage2', path], capture_output=True, check=True).stdout
-        self.assertTrue(second.startswith(b'\xff\xd8'))
-        self.tag_files('mpf.jpg')
-        self.assertEqual(keywords(path)[2], OURS[2])
-        self.assertEqual(subprocess.run(['exiftool', '-b', '-MPImage2', path], capture_output=True,
-                                        check=True).stdout, second)
-        # The index gives the primary image's new length, and the second image's start.
-        with open(path, 'rb') as f:
-            data = f.read()
-        found = exiftool('-MPImage1:MPImageLength', '-MPImage2:MPImageStart', path)[0]
-        self.assertEqual(found['MPImage1:MPImageLength'], len(data) - len(second))
-        self.assertEqual(found['MPImage2:MPImageStart'], len(data) - len(second))
+        # Segments before the index move it with the images; those behind it move the images alone.
+        for name in ('mpf.jpg', 'mpf-xmp-behind.jpg'):
+            path = self.image(name)
+            second = subprocess.run(['exiftool', '-b', '-MPImage2', path], capture_output=True, check=True).stdout
+            self.assertTrue(second.startswith(b'\xff\xd8'), name)
+            self.tag_files(name)
+            self.assertEqual(keywords(path)[2][-2:], OURS[2], name)
+            self.assertEqual(subprocess.run(['exiftool', '-b', '-MPImage2', path], capture_output=True,
+                                            check=True).stdout, second, name)
+            # The index gives the primary image's new length, and the second image's start.
+            with open(path, 'rb') as f:
+                data = f.read()
+            found = exiftool('-MPImage1:MPImageLength', '-MPImage2:MPImageStart', path)[0]
+            self.assertEqual(found['MPImage1:MPImageLength'], len(data) - len(second), name)
+            self.assertEqual(found['MPImage2:MPImageStart'], len(data) - len(second), name)
 
     def test_untag_takes_out_the_rules_keywords_alone(self):
         with open(self.image('camera.jpg'), 'rb') as f:

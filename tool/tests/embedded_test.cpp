@@ -127,12 +127,6 @@ TEST(JpegContainer, RefusesWhatItCannotWriteWhole) {
         Jpeg(Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0xmpNote:HasExtendedXMP=\""s + guid + "\"") +
              Segment(0xE1, chunk + "rest"));
     EXPECT_THROW(jpeg.Read(broken), EmbeddedError);
-
-    // Keyword segments behind the MPF index: moving them would move the appended images.
-    const std::string mpf = "MPF\0MM\0*\0\0\0\x08\0\0\0\0\0\0"s;
-    const std::string behind = Jpeg(Segment(0xE2, mpf) + Photoshop(Resource(0x0404, DataSet(2, 25, "a"))));
-    blocks.xmp = "<x:xmpmeta/>";
-    EXPECT_THROW(jpeg.Write(behind, blocks), EmbeddedError);
 }
 
 TEST(PngContainer, ReadsACompressedPacketAndWritesItBeforeTheImageData) {

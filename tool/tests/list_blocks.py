@@ -44,14 +44,16 @@ def jpeg_blocks(data):
             for n in range(count // 16):
                 entry = mpf + value + 16 * n
                 _, size, offset = struct.unpack(order + 'III', data[entry:entry + 12])
+                # The primary image's size and the offsets change with what
+                # lies between the index and the primary image's end: listed
+                # on their own, the images by their offsets.
+                name, segment = blocks[mpf_block]
+                field = entry + (8 if offset else 4) - (mpf - 8)
+                blocks[mpf_block] = (name, segment[:field] + b'\0' * 4 + segment[field + 4:])
                 if offset:
                     blocks.append(('MPF image %d' % (n + 1), data[mpf + offset:mpf + offset + size]))
-                elif n == 0:
-                    # The primary image's size changes with the image: listed on its own.
-                    name, segment = blocks[mpf_block]
-                    field = entry + 4 - (mpf - 8)
-                    blocks[mpf_block] = (name + ' (primary image size aside)',
-                                         segment[:field] + b'\0' * 4 + segment[field + 4:])
+                    blocks.append(('MPF offset %d' % (n + 1), data[entry + 8:entry + 12]))
+                else:
                     blocks.append(('MPF primary image size', data[entry + 4:entry + 8]))
     return blocks
 
