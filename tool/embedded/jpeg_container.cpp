@@ -340,6 +340,12 @@ void MoveMpfFields(std::string& out, std::string_view file, const Layout& layout
     if (!index) return;
     const std::size_t start = layout.segments[layout.mpf].start;
     const std::size_t header = segmentAt + index->header - start;
+    // An image that the index finds inside the primary image would move
+    // with what changes there, and no offset could follow it.
+    if (imageEnd - header != layout.imageEnd - index->header)
+        for (const MpfEntry& entry : index->entries)
+            if (entry.offset != 0 && index->header + entry.offset < layout.imageEnd)
+                throw EmbeddedError("its MPF index finds an image inside the primary image");
     for (const MpfField& field : MovingFields(*index, layout)) {
         const std::uint64_t value = field.primarySize ? imageEnd
                                                       : std::uint64_t{field.value} + (imageEnd - header) -
