@@ -124,6 +124,7 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
     Exiv2::XmpData data = JoinXmp(old);
     Iptc iptc;
     std::vector<std::string> oldKeywords;
+    bool carried = false;
     if (format.iptc != IptcPlace::None) {
         iptc = ReadIptc(format.iptc, old);
         oldKeywords = iptc.record.Keywords();
@@ -131,9 +132,12 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
         // Keywords that only IPTC-IIM readers see go into the XMP too.
         if (!iptc.inStep) {
             std::vector<std::string> subjects = XmpList(data, kSubjectKey, "dc:subject");
-            for (const std::string& keyword : oldKeywords)
-                if (!Contains(subjects, keyword)) subjects.push_back(keyword);
-            SetXmpList(data, kSubjectKey, subjects);
+            for (const std::string& keyword : oldKeywords) {
+                if (Contains(subjects, keyword)) continue;
+                subjects.push_back(keyword);
+                carried = true;
+            }
+            if (carried) SetXmpList(data, kSubjectKey, subjects);
         }
     }
     const MergeResult merged = merge.MergeInto(data, wanted);
@@ -174,13 +178,16 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
         if (removed.count(keyword.hierarchical) && !Contains(change.removed, keyword.hierarchical))
             change.removed.push_back(keyword.hierarchical);
 
+    // An XMP packet that gains or loses nothing keeps its bytes.
     KeywordBlocks blocks = old;
-    blocks.xmp.reset();
-    blocks.extendedXmp.reset();
-    if (!data.empty()) {
-        SplitPackets packets = SplitXmp(data, format.xmpLimit, old.xmp ? XmpAbout(*old.xmp) : "");
-        blocks.xmp = std::move(packets.main);
-        blocks.extendedXmp = std::move(packets.extended);
+    if (merged.changed || carried) {
+        blocks.xmp.reset();
+        blocks.extendedXmp.reset();
+        if (!data.empty()) {
+            SplitPackets packets = SplitXmp(data, format.xmpLimit, old.xmp ? XmpAbout(*old.xmp) : "");
+            blocks.xmp = std::move(packets.main);
+            blocks.extendedXmp = std::move(packets.extended);
+        }
     }
     if (format.iptc != IptcPlace::None) {
         iptc.record.SetKeywords(iptcKeywords);
