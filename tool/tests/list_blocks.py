@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Lists the blocks of a JPEG, PNG or WebP file, one a line: its name, its
 length and the SHA-256 of its bytes; for JPEG also the images that an MPF
-index places after the primary image, found through its offsets. Written
+index places after the primary image, found through its offsets; a PNG
+chunk whose CRC is wrong is named so. Written
 apart from quenlow's own reader, to compare a file before and after a write.
 
 usage: list_blocks.py FILE
@@ -9,6 +10,7 @@ usage: list_blocks.py FILE
 import hashlib
 import struct
 import sys
+import zlib
 
 
 def jpeg_blocks(data):
@@ -67,6 +69,8 @@ def png_blocks(data):
         name = kind.decode('latin-1')
         if kind in (b'iTXt', b'tEXt', b'zTXt'):
             name += ' ' + chunk[8:8 + 80].split(b'\0')[0].decode('latin-1')
+        if zlib.crc32(chunk[4:8 + length]) != struct.unpack('>I', chunk[8 + length:])[0]:
+            name = 'bad CRC: ' + name
         blocks.append((name, chunk))
         at += 12 + length
         if kind == b'IEND':
