@@ -356,7 +356,7 @@ class Tag(EmbeddedTest):
         self.assertEqual(keywords(self.image('iptc-only.jpg')), [[], [], ['harbour', 'Anna'], ['harbour', 'Anna']])
         self.assertEqual(keywords(self.image('photo.png')), [[], [], [], []])
 
-    def test_sidecar_and_file_together(self):
+    def test_sidecar_and_file_together_and_back(self):
         status, out, err = self.run_tool('tag', '--write-xmp', '--write-embedded', self.rules, 'images/photo.png')
         self.assertEqual((status, err), (0, ''))
         self.assertEqual(out.splitlines(), [
@@ -365,6 +365,13 @@ class Tag(EmbeddedTest):
             '1 image read; in the files: 1 changed, 0 unchanged, 0 skipped; 0 errors'])
         self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], OURS)
         self.assertEqual(keywords(self.image('photo.png'))[:3], OURS)
+
+        status, out, err = self.run_tool('untag', '--write-xmp', '--write-embedded', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[:2], ['changed  images/photo.png.xmp  -形状|向き|横長  -形状|縦横比|4:3',
+                                                'changed  images/photo.png  -形状|向き|横長  -形状|縦横比|4:3'])
+        self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], [[], [], []])
+        self.assertEqual(digest(self.image('photo.png')), digest(os.path.join(self.fixtures, 'photo.png')))
 
     def tag_files(self, *names_and_options):
         options = [a for a in names_and_options if a.startswith('--')]
