@@ -6,17 +6,6 @@
 
 namespace {
 
-// Texts are in the system's ANSI code page, 932.
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
-// The length of the character at `at`: 2 for a double-byte character, else 1.
-std::size_t CharLength(std::string_view text, std::size_t at) {
-    const bool pair = IsLeadByte(static_cast<unsigned char>(text[at])) && at + 1 < text.size() &&
-                      IsTrailByte(static_cast<unsigned char>(text[at + 1]));
-    return pair ? 2 : 1;
-}
-
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsProfileBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && IsProfileBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -26,30 +15,17 @@ std::string_view Trim(std::string_view text) {
 // Values and names end at a NUL, as the platform's texts do.
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// The key under which a name is looked up: ASCII letters in lower case.
-std::string Fold(std::string_view name) {
-    name = UpToNul(name);
-    std::string folded(name);
-    for (std::size_t at = 0; at < folded.size(); at += CharLength(folded, at)) {
-        if (folded[at] >= 'A' && folded[at] <= 'Z') folded[at] = static_cast<char>(folded[at] - 'A' + 'a');
-    }
-    return folded;
-}
-
-// The position of the "]" closing a "[" line, or npos.
-std::size_t ClosingBracket(std::string_view line) {
-    std::size_t found = std::string_view::npos;
-    for (std::size_t at = 1; at < line.size(); at += CharLength(line, at)) {
-        if (line[at] == ']') found = at;
-    }
-    return found;
-}
-
 std::string WithoutEnclosingQuotes(std::string_view text) {
     if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front()) {
         text = text.substr(1, text.size() - 2);
     }
     return std::string(text);
+}
+
+// The line break that ends a line: CR LF, CR or LF; none at the file's end.
+std::size_t LineBreakLength(std::string_view bytes, std::size_t at) {
+    if (at >= bytes.size()) return 0;
+    return bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1;
 }
 
 std::string_view LineBreak(std::string_view bytes) {
@@ -60,27 +36,31 @@ std::string_view LineBreak(std::string_view bytes) {
 
 }  // namespace
 
-bool IniDocument::ReadsAsBytes(std::string_view bytes) {
-    for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
-        if (bytes.substr(0, mark.size()) == mark) return false;
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += CharLength(bytes, at)) {
-        if (IsLeadByte(static_cast<unsigned char>(bytes[at])) && CharLength(bytes, at) == 1) return false;
-    }
-    return true;
-}
-
-IniDocument::IniDocument(std::string_view bytes) {
+IniDocument::IniDocument(std::string_view bytes, const LeadBytes& leadBytes) : _leadBytes(leadBytes) {
     NewSection(std::string(), std::string_view());
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t end = bytes.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = bytes.size();
-        std::size_t next = bytes.find_first_not_of("\r\n", end);
-        if (next == std::string_view::npos) next = bytes.size();
+        const std::size_t next = end + LineBreakLength(bytes, end);
         AddLine(bytes.substr(at, end - at), bytes.substr(at, next - at));
         at = next;
     }
+}
+
+// The length of the character at `at`: 2 for a double-byte character, else 1.
+std::size_t IniDocument::CharLength(std::string_view text, std::size_t at) const {
+    return _leadBytes[static_cast<unsigned char>(text[at])] && at + 1 < text.size() ? 2 : 1;
+}
+
+// The key under which a name is looked up: ASCII letters in lower case.
+std::string IniDocument::Fold(std::string_view name) const {
+    name = UpToNul(name);
+    std::string folded(name);
+    for (std::size_t at = 0; at < folded.size(); at += CharLength(folded, at)) {
+        if (folded[at] >= 'A' && folded[at] <= 'Z') folded[at] = static_cast<char>(folded[at] - 'A' + 'a');
+    }
+    return folded;
 }
 
 IniDocument::Section& IniDocument::NewSection(std::string header, std::string_view name) {
@@ -91,8 +71,13 @@ IniDocument::Section& IniDocument::NewSection(std::string header, std::string_vi
 
 void IniDocument::AddLine(std::string_view text, std::string_view bytes) {
     const std::string_view line = Trim(text);
-    if (!line.empty() && line.front() == '[') {
-        const std::size_t close = ClosingBracket(line);
+    if (line.empty()) return;
+    if (line.front() == '[') {
+        // The "]" that closes the name is the line's last one.
+        std::size_t close = std::string_view::npos;
+        for (std::size_t at = 1; at < line.size(); at += CharLength(line, at)) {
+            if (line[at] == ']') close = at;
+        }
         if (close != std::string_view::npos) {
             NewSection(std::string(bytes), Trim(line.substr(1, close - 1)));
             return;
@@ -101,18 +86,15 @@ void IniDocument::AddLine(std::string_view text, std::string_view bytes) {
     Section& section = _sections.back();
     Line entry;
     entry.bytes = bytes;
-    if (!line.empty()) {
-        entry.blank = false;
-        const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos) {
-            entry.name = line;
-        } else {
-            entry.name = Trim(line.substr(0, equals));
-            entry.value = Trim(line.substr(equals + 1));
-            entry.hasValue = true;
-        }
-        section.firstKey.emplace(Fold(entry.name), section.lines.size());
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+        entry.name = line;
+    } else {
+        entry.name = Trim(line.substr(0, equals));
+        entry.value = Trim(line.substr(equals + 1));
+        entry.hasValue = true;
     }
+    section.firstKey.emplace(Fold(entry.name), section.lines.size());
     section.lines.push_back(std::move(entry));
 }
 
@@ -152,17 +134,13 @@ bool IniDocument::SetString(const char* section, const char* key, const char* va
         return true;
     }
 
-    // A new key goes after the section's last line that isn't blank.
-    std::size_t at = lines.lines.size();
-    while (at > 0 && lines.lines[at - 1].blank) --at;
     Line entry;
     entry.name = keyName;
     entry.value = text;
     entry.bytes = entry.name + "=" + entry.value + "\r\n";
     entry.hasValue = true;
-    entry.blank = false;
-    lines.firstKey.emplace(Fold(keyName), at);
-    lines.lines.insert(lines.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    lines.firstKey.emplace(Fold(keyName), lines.lines.size());
+    lines.lines.push_back(std::move(entry));
     return true;
 }
 

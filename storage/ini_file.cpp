@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ini_document.h"
+#include "system_code_page.h"
 #include "whole_file.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::map<std::string, Session> sessions;
 IniDocument Load(const std::string& path, bool& writable) {
     std::string bytes;
     writable = ReadWholeFile(path, bytes);
-    return IniDocument(bytes);
+    return IniDocument(bytes, SystemLeadBytes());
 }
 
 IniDocument& DocumentOf(Session& session, const std::string& path) {

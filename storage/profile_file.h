@@ -16,8 +16,7 @@
 // and replaces the file in one step when the last one goes away, so a save
 // takes time linear in its size and a crash leaves the old file or the new
 // one. On Windows a file that only the system reads right (see
-// IniDocument::ReadsAsBytes), or any file on a system whose code page isn't
-// 932, goes to the system's functions a value at a time.
+// SystemReadsAsBytes) goes to the system's functions a value at a time.
 class CProfileFile {
 public:
     explicit CProfileFile(const char* path);
@@ -40,7 +39,7 @@ private:
     std::string GetText(const char* section, const char* key, const std::string& defaultText) const;
     void PutText(const char* section, const char* key, const std::string& text) const;
 
-    std::string _path;
+    std::string _path;  // on Windows a bare file name in the Windows folder, where the system looks for it
 #if defined(_WIN32)
     bool _system;  // the system's functions serve this file
 #endif

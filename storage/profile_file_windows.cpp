@@ -3,25 +3,39 @@
 
 #include <windows.h>
 
+#include <string_view>
 #include <vector>
 
-#include "ini_document.h"
 #include "ini_file.h"
 #include "profile_file.h"
+#include "system_code_page.h"
 #include "whole_file.h"
 
 namespace {
 
-// Our reader knows the double-byte characters of code page 932 only.
+// The file that the system's functions take a path for: a bare file name,
+// with neither a folder nor a drive, names one in the Windows folder.
+std::string SystemProfilePath(const char* path) {
+    const std::string_view name(path);
+    const LeadBytes& leadBytes = SystemLeadBytes();
+    for (std::size_t at = 0; at < name.size(); at += leadBytes[static_cast<unsigned char>(name[at])] ? 2 : 1) {
+        if (name[at] == '\\' || name[at] == '/' || (at == 1 && name[at] == ':')) return std::string(name);
+    }
+    char folder[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string(name);
+    return std::string(folder, length) + "\\" + std::string(name);
+}
+
 bool OnlyTheSystemReadsRight(const std::string& path) {
-    if (GetACP() != 932) return true;
     std::string bytes;
-    return !ReadWholeFile(path, bytes) || !IniDocument::ReadsAsBytes(bytes);
+    return !ReadWholeFile(path, bytes) || !SystemReadsAsBytes(bytes);
 }
 
 }  // namespace
 
-CProfileFile::CProfileFile(const char* path) : _path(path), _system(OnlyTheSystemReadsRight(_path)) {
+CProfileFile::CProfileFile(const char* path)
+    : _path(SystemProfilePath(path)), _system(OnlyTheSystemReadsRight(_path)) {
     if (!_system) IniFile::OpenSession(_path);
 }
 

@@ -27,6 +27,13 @@ int Dispatch(const CommandLine& line) {
     if (command == "check") return RunCheck(line);
     if (command == "show") return RunShow(line);
     if (command == "stats") return RunStats(line);
+    if (command == "new") return RunNew(line);
+    if (command == "add") return RunAdd(line);
+    if (command == "set") return RunSet(line);
+    if (command == "remove") return RunRemove(line);
+    if (command == "enable") return RunEnable(line);
+    if (command == "disable") return RunDisable(line);
+    if (command == "move") return RunMove(line);
 #if defined(_WIN32)
     if (command == "edit") return RunEdit(line);
 #endif

@@ -1,5 +1,6 @@
-// acGetAC against every rule's own test, on random rule sets and images that
-// aim at the places where rounding decides: tolerances that put a bound exactly
+// acGetAC, and the sides that explanations and checks show, against every
+// rule's own test, on random rule sets and images that aim at the places where
+// rounding decides: tolerances that put a bound exactly
 // on an image's ratio or one step beside it, infinite and NaN values, zero and
 // extreme terms, operator codes out of range. Between two evaluations the list
 // is edited in every way it can be, so bounds that fell behind a change show.
@@ -21,6 +22,7 @@
 #include "plugin/condition_list.h"
 #include "plugin/picture_info.h"
 #include "plugin/quenlow.h"
+#include "plugin/ratio_bounds.h"
 
 namespace {
 
@@ -166,6 +168,20 @@ std::string FirstDifference(const ConditionList& list, const Image& image) {
     return "same rules, different order";
 }
 
+// Every rule's sides, enabled or not, pass exactly the images its test passes.
+void CompareSides(const ConditionList& list, const std::vector<Image>& images, std::uint64_t seed) {
+    for (const Condition& rule : list) {
+        const RuleSides sides = RuleSides::Of(rule);
+        for (const Image& image : images) {
+            if (sides.Passes(ImageRatio(image.width, image.height)) != rule.Matches(image.width, image.height)) {
+                ADD_FAILURE() << "seed " << seed << ", image " << image.width << "x" << image.height << ": "
+                              << Describe(rule) << ": its sides and its test disagree";
+                return;
+            }
+        }
+    }
+}
+
 void Compare(const ConditionList& list, const std::vector<Image>& images, std::uint64_t seed, const char* when) {
     for (const Image& image : images) {
         if (Expected(list, image) != Evaluated(list, image)) {
@@ -207,6 +223,7 @@ TEST(EvaluationDifferential, AgreesWithEveryRulesOwnTest) {
         ConditionList list;
         for (int i = 0; i < kRules; ++i) list.Append(random.Rule(images, serial++));
         Compare(list, images, seed, "as built");
+        CompareSides(list, images, seed);
 
         Edit(list, random, images, serial);
         const ConditionList copy = list;

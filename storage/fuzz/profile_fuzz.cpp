@@ -13,6 +13,7 @@
 #include "plugin/condition_list.h"
 #include "plugin/quenlow.h"
 #include "storage/ini_document.h"
+#include "storage/system_code_page.h"
 
 namespace {
 
@@ -32,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Names from the input's ends, so lookups can hit what the input holds.
     const std::string head = bytes.substr(0, 8).c_str();
     const std::string tail = bytes.substr(size > 8 ? size - 8 : 0).c_str();
-    IniDocument document(bytes);
+    IniDocument document(bytes, SystemLeadBytes());
     document.GetString(head.c_str(), tail.c_str(), "\"default\" ");
     document.GetString("Conditions", "num", "0");
     document.SetString(head.c_str(), tail.c_str(), tail.c_str());
     document.SetString("Conditions", "num", "1");
-    IniDocument(document.Bytes()).GetString(head.c_str(), tail.c_str(), "");
+    IniDocument(document.Bytes(), SystemLeadBytes()).GetString(head.c_str(), tail.c_str(), "");
 
     std::FILE* file = std::fopen(RuleFilePath().c_str(), "wb");
     if (!file) return 0;

@@ -1,7 +1,8 @@
 // Our own profile back end against the system's profile functions: both read
 // the same files and must answer alike; both write from the same calls and
-// must leave the same bytes. QUENLOW_DIFFERENTIAL_SIZE=N makes the generated
-// files and write sequences N each, for a long run.
+// must leave the same bytes. Texts are in the system's ANSI code page, the
+// one this runs under. QUENLOW_DIFFERENTIAL_SIZE=N makes the generated files
+// and write sequences N each, for a long run or a short one.
 
 #include <windows.h>
 
@@ -10,17 +11,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plugin/condition_list.h"
-#include "storage/ini_document.h"
 #include "storage/ini_file.h"
 #include "storage/profile_file.h"
 #include "storage/profile_text_forms.h"
+#include "storage/system_code_page.h"
 #include "storage/tests/temp_folder.h"
 
 namespace {
@@ -62,21 +65,31 @@ std::string WithNuls(const char (&bytes)[size]) {
     return std::string(bytes, size - 1);
 }
 
-// Names the files are made of and asked for. Code page 932: 0x83 0x41 and
-// 0x83 0x61 are two kana whose second bytes are "A" and "a"; 0x83 0x5D ends
-// in "]"; 0x82 0x60 and 0x82 0x81 are full-width "A" and "a".
-const std::vector<std::string> kSections = {
+// Of the texts, those that are texts in the system's code page.
+std::vector<std::string> InCodePage(std::vector<std::string> texts) {
+    texts.erase(std::remove_if(texts.begin(), texts.end(), [](const std::string& t) { return !SystemReadsAsBytes(t); }),
+                texts.end());
+    return texts;
+}
+
+// Names the files are made of and asked for. In code page 932 0x83 0x41 and
+// 0x83 0x61 are two kana whose second bytes are "A" and "a", 0x83 0x5D ends
+// in "]", 0x82 0x60 and 0x82 0x81 are full-width "A" and "a", 0xB1 is a
+// single-byte kana; in 936 0xB1 too leads a double-byte character; in 1252
+// all are single-byte characters, 0xC4 and 0xE4 are "Ä" and "ä", 0xA0 is a
+// no-break space.
+const std::vector<std::string> kSections = InCodePage({
     "Conditions", "Condition0", "condition0", "S", "T", "", "[S]", "a b", "\x83\x5d", "X\x83\x5d", "\x83\x41",
-    "\x83\x61",   "\x82\x60",   "\xb1",       "\x95\x5c",
-};
-const std::vector<std::string> kKeys = {
+    "\x83\x61",   "\x82\x60",   "\xb1\x5d",   "\xb1\x41",   "\xb1\x61",   "\x95\x5c",
+});
+const std::vector<std::string> kKeys = InCodePage({
     "num", "NUM", "_hint", "k", "K", "k2", ";c", "[T", "[S", "a b", "\x83\x41", "\x83\x61", "\x82\x60", "\x82\x81",
-    "noeq", "\x95\x5c",
-};
-const std::vector<std::string> kValues = {
+    "noeq", "\x95\x5c", "\xc4", "\xe4",
+});
+const std::vector<std::string> kValues = InCodePage({
     "", "1", "+7", "v", "x y", "\"q\"", "'q'", "\"q", "q'", "\"", "'", "''", "\x83\x41", "\x95\x5c",
-    "\x81\x40v\x81\x40", "\x1c", "a=b", "[x]", ";v", std::string(600, 'L'),
-};
+    "\x81\x40v\x81\x40", "\x1c", "a=b", "[x]", ";v", "\xa0v\xa0", std::string(600, 'L'),
+});
 const std::vector<std::string> kBlanks = {"", "", "", " ", "\t", "\x1a", " \t ", "\x0b\x0c"};
 const std::vector<std::string> kLineEnds = {"\r\n", "\r\n", "\n", "\r", "\r\r\n", "\n\n", "\r\n \r\n"};
 
@@ -110,6 +123,15 @@ std::string Padded(std::mt19937& random, const std::string& text) {
     return Pick(random, kBlanks) + text + Pick(random, kBlanks);
 }
 
+// One to three lines of blanks.
+std::string BlankLines(std::mt19937& random) {
+    std::string lines;
+    for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) {
+        lines += Pick(random, kBlanks) + Pick(random, kLineEnds);
+    }
+    return lines;
+}
+
 std::string GeneratedFile(std::mt19937& random) {
     std::string file;
     const int lines = std::uniform_int_distribution<int>(0, 24)(random);
@@ -126,12 +148,32 @@ std::string GeneratedFile(std::mt19937& random) {
                 file += Padded(random, Pick(random, kKeys));
                 break;
             case 4:
-                file += Pick(random, kBlanks);
+                file += BlankLines(random) + Pick(random, kBlanks);
                 break;
             default:
                 file += Padded(random, Pick(random, kKeys)) + "=" + Padded(random, Pick(random, kValues));
         }
         if (i + 1 < lines || random() % 4) file += Pick(random, kLineEnds);
+    }
+    return file;
+}
+
+// A file as the platform writes one, but for the lines of blanks that editing
+// by hand leaves: inside sections, at their ends, several in a row.
+std::string TidyFile(std::mt19937& random) {
+    std::string file;
+    const int lines = std::uniform_int_distribution<int>(0, 24)(random);
+    for (int i = 0; i < lines; ++i) {
+        switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+            case 0:
+                file += "[" + Pick(random, kSections) + "]\r\n";
+                break;
+            case 1:
+                file += BlankLines(random);
+                break;
+            default:
+                file += Pick(random, kKeys) + "=" + Pick(random, kValues) + "\r\n";
+        }
     }
     return file;
 }
@@ -173,21 +215,26 @@ bool HasUnnamedSection(const std::string& file) {
     return false;
 }
 
-// Every section and key of the vocabulary, some with blanks around them.
+// Every section and key of the vocabulary, every other pair with blanks
+// around them: the blanks go before the names are looked up, so each pair is
+// asked once and each name both ways. Our reads share one reading of the
+// file, as those of a CProfileFile do.
 void ExpectSameReads(const std::string& platformFile, const std::string& ownFile, const std::string& what) {
-    for (const std::string& section : kSections) {
-        for (const std::string& key : kKeys) {
-            for (const auto& [s, k] : {std::pair{section, key}, std::pair{" " + section + "\t", "\t" + key + " "}}) {
-                const std::string platform = PlatformRead(platformFile, s, k, "default");
-                EXPECT_EQ(OwnRead(ownFile, s, k, "default"), platform)
-                    << what << ": [" << Shown(s) << "] " << Shown(k);
-                if (platformFile != ownFile) {
-                    EXPECT_EQ(PlatformRead(ownFile, s, k, "default"), platform)
-                        << what << ", our file read by the platform: [" << Shown(s) << "] " << Shown(k);
-                }
+    IniFile::OpenSession(ownFile);
+    for (std::size_t i = 0; i < kSections.size(); ++i) {
+        for (std::size_t j = 0; j < kKeys.size(); ++j) {
+            const bool padded = (i + j) % 2 != 0;
+            const std::string s = padded ? " " + kSections[i] + "\t" : kSections[i];
+            const std::string k = padded ? "\t" + kKeys[j] + " " : kKeys[j];
+            const std::string platform = PlatformRead(platformFile, s, k, "default");
+            EXPECT_EQ(OwnRead(ownFile, s, k, "default"), platform) << what << ": [" << Shown(s) << "] " << Shown(k);
+            if (platformFile != ownFile) {
+                EXPECT_EQ(PlatformRead(ownFile, s, k, "default"), platform)
+                    << what << ", our file read by the platform: [" << Shown(s) << "] " << Shown(k);
             }
         }
     }
+    IniFile::CloseSession(ownFile);
 }
 
 void PlatformWrites(const std::string& path, const std::vector<Write>& writes) {
@@ -217,10 +264,11 @@ bool LinesReadBackAsWritten(const std::vector<Write>& writes) {
 }
 
 // The platform as run here rewrites the whole file from what it read on every
-// write: lines trimmed, blanks around "=" and lines of blanks dropped, every
-// line ended by CR LF. Its writes are meant to leave the lines they don't
-// touch as they were, and ours do. So where the bytes differ, both files are
-// given one more write by the platform, and then they must be the same.
+// write that changes it: lines trimmed, blanks around "=" and lines of blanks
+// dropped, every line ended by CR LF. Its writes are meant to leave the lines
+// they don't touch as they were, and ours do, but for the lines of blanks,
+// which we drop as it does. So where the bytes differ, both files are given
+// one more write by the platform, and then they must be the same.
 void RewriteByPlatform(const std::string& path) {
     WritePrivateProfileStringA("rewritten", "by the platform", "1", path.c_str());
 }
@@ -252,16 +300,49 @@ void PlatformSave(const ConditionList& list, const std::string& path) {
     }
 }
 
+// Two files of a comparison: one the platform writes, one our back end writes.
+struct FilePair {
+    std::string platform;
+    std::string own;
+};
+
+using Writer = std::function<void(const std::string& path)>;
+
+// What a comparison of writes is about, for its failures.
+std::string Described(const std::string& bytes, const std::vector<Write>& writes, const FilePair& files) {
+    std::string what = Shown(bytes) + " after";
+    for (const Write& w : writes) what += " [" + Shown(w.section) + "] " + Shown(w.key) + "=" + Shown(w.value);
+    return what + "\n platform file " + Shown(ReadBytes(files.platform)) + "\n our file " + Shown(ReadBytes(files.own));
+}
+
 class ProfileDifferential : public testing::Test {
 protected:
     // A new name for every file: the platform keeps recently read files in memory.
     std::string NewFile() { return folder.File(std::to_string(files++) + ".ini"); }
 
+    // The set-up of every comparison of writes: two new files that hold the
+    // same bytes (with none, they don't exist), written to by the platform and
+    // by our back end.
+    FilePair WrittenBoth(const std::optional<std::string>& bytes, const Writer& platformWrites,
+                         const Writer& ownWrites) {
+        FilePair pair{NewFile(), NewFile()};
+        if (bytes) {
+            WriteBytes(pair.platform, *bytes);
+            WriteBytes(pair.own, *bytes);
+        }
+        platformWrites(pair.platform);
+        ownWrites(pair.own);
+        return pair;
+    }
+
+    // The hand-made and generated files that the system reads as bytes: it
+    // decodes the others, and CProfileFile leaves those to it (see
+    // ExplainedDifferences).
     std::vector<std::string> Files() {
         std::vector<std::string> all = kHandMadeFiles;
         std::mt19937 random(7);
         for (int i = GeneratedCount(80); i > 0; --i) all.push_back(GeneratedFile(random));
-        return all;
+        return InCodePage(all);
     }
 
     TempFolder folder;
@@ -293,15 +374,14 @@ TEST_F(ProfileDifferential, NewFilesFromTheSameWritesAreIdentical) {
     std::mt19937 random(11);
     for (int i = GeneratedCount(150); i > 0; --i) {
         const std::vector<Write> writes = GeneratedWrites(random, false);
-        const std::string platformFile = NewFile();
-        const std::string ownFile = NewFile();
-        const std::string sessionFile = NewFile();
-        PlatformWrites(platformFile, writes);
-        OwnWrites(ownFile, writes);
-        SessionWrites(sessionFile, writes);
-        const std::string expected = ReadBytes(platformFile);
-        EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(expected));
+        const FilePair files = WrittenBoth(
+            std::nullopt, [&](const std::string& path) { PlatformWrites(path, writes); },
+            [&](const std::string& path) { OwnWrites(path, writes); });
+        const std::string expected = ReadBytes(files.platform);
+        EXPECT_EQ(Shown(ReadBytes(files.own)), Shown(expected));
         if (LinesReadBackAsWritten(writes)) {
+            const std::string sessionFile = NewFile();
+            SessionWrites(sessionFile, writes);
             EXPECT_EQ(Shown(ReadBytes(sessionFile)), Shown(expected));
         }
     }
@@ -309,12 +389,13 @@ TEST_F(ProfileDifferential, NewFilesFromTheSameWritesAreIdentical) {
 
 // A rule set saved over files as users and older saves leave them: stale rule
 // sections, keys and sections of others, comments, quoted texts, names in
-// other letter case, double-byte texts. The bytes are the platform's own.
+// other letter case, double-byte texts, lines of blanks. The bytes are the
+// platform's own.
 TEST_F(ProfileDifferential, RuleSetSavedOverAnOldFileGetsThePlatformsBytes) {
     ConditionList rules;
     Condition landscape;
     landscape._attName = " Landscape";  // quoted: a leading blank
-    landscape._catName = "Shape\\\x95\x5c\x8e\xa6";  // a double-byte character ending in a backslash
+    landscape._catName = "Shape\\\x95\x5c\x8e\xa6";  // in 932, a double-byte character ending in a backslash
     landscape._aw = 16;
     landscape._ah = 9;
     landscape._cmbA = 3;
@@ -332,15 +413,30 @@ TEST_F(ProfileDifferential, RuleSetSavedOverAnOldFileGetsThePlatformsBytes) {
         "_attName=\" Landscape\"\r\n_aw=4\r\nnote=unknown key\r\n[Other]\r\nk=v\r\n[Condition1]\r\n"
         "_hint=0.5\r\n[Condition4]\r\n_attName=stale\r\n",
         "[condition1]\r\n_TYPE=7\r\n;_hint=commented out\r\n[CONDITIONS]\r\nNum=0\r\n[Condition3]\r\n_aw=1\r\n",
+        "\r\n[Conditions]\r\nnum=1\r\n\r\n[Condition0]\r\n_bEnable=1\r\n\r\n\r\n_attName=x\r\n \r\n\t\r\n"
+        "[Other]\r\n\r\nk=v\r\n\r\n[Condition1]\r\n_aw=2\r\n\r\n\r\n",
     };
     for (const std::string& old : oldFiles) {
-        const std::string platformFile = NewFile();
-        const std::string ownFile = NewFile();
-        WriteBytes(platformFile, old);
-        WriteBytes(ownFile, old);
-        PlatformSave(rules, platformFile);
-        rules.Save(ownFile.c_str());
-        EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(ReadBytes(platformFile))) << Shown(old);
+        const FilePair files = WrittenBoth(
+            old, [&](const std::string& path) { PlatformSave(rules, path); },
+            [&](const std::string& path) { rules.Save(path.c_str()); });
+        EXPECT_EQ(Shown(ReadBytes(files.own)), Shown(ReadBytes(files.platform))) << Shown(old);
+    }
+}
+
+// Files as the platform writes them, with lines of blanks here and there:
+// written to as a CProfileFile does it, the same bytes as the platform's.
+TEST_F(ProfileDifferential, TidyFilesGetThePlatformsBytesFromTheSameWrites) {
+    std::mt19937 random(19);
+    for (int i = GeneratedCount(80); i > 0; --i) {
+        const std::string bytes = TidyFile(random);
+        std::vector<Write> writes = GeneratedWrites(random, false);
+        writes.erase(std::remove_if(writes.begin(), writes.end(), ReadsBackAsHeader), writes.end());
+        if (HasUnnamedSection(bytes)) continue;
+        const FilePair files = WrittenBoth(
+            bytes, [&](const std::string& path) { PlatformWrites(path, writes); },
+            [&](const std::string& path) { SessionWrites(path, writes); });
+        EXPECT_EQ(Shown(ReadBytes(files.own)), Shown(ReadBytes(files.platform))) << Described(bytes, writes, files);
     }
 }
 
@@ -354,22 +450,17 @@ TEST_F(ProfileDifferential, ExistingFilesGetTheSameBytesFromTheSameWrites) {
         std::vector<Write> writes = GeneratedWrites(random, false);
         writes.erase(std::remove_if(writes.begin(), writes.end(), ReadsBackAsHeader), writes.end());
         if (HasUnnamedSection(bytes)) continue;
-        const std::string platformFile = NewFile();
-        const std::string ownFile = NewFile();
-        WriteBytes(platformFile, bytes);
-        WriteBytes(ownFile, bytes);
-        PlatformWrites(platformFile, writes);
-        SessionWrites(ownFile, writes);
-        if (ReadBytes(ownFile) == ReadBytes(platformFile)) {
+        const FilePair files = WrittenBoth(
+            bytes, [&](const std::string& path) { PlatformWrites(path, writes); },
+            [&](const std::string& path) { SessionWrites(path, writes); });
+        if (ReadBytes(files.own) == ReadBytes(files.platform)) {
             ++same;
             continue;
         }
-        std::string what = Shown(bytes) + " after";
-        for (const Write& w : writes) what += " [" + Shown(w.section) + "] " + Shown(w.key) + "=" + Shown(w.value);
-        what += "\n platform file " + Shown(ReadBytes(platformFile)) + "\n our file " + Shown(ReadBytes(ownFile));
-        RewriteByPlatform(platformFile);
-        RewriteByPlatform(ownFile);
-        EXPECT_EQ(Shown(ReadBytes(ownFile)), Shown(ReadBytes(platformFile))) << what;
+        const std::string what = Described(bytes, writes, files);
+        RewriteByPlatform(files.platform);
+        RewriteByPlatform(files.own);
+        EXPECT_EQ(Shown(ReadBytes(files.own)), Shown(ReadBytes(files.platform))) << what;
         ++sameAfterRewrite;
     }
     std::cout << "existing files: " << same << " the same, " << sameAfterRewrite
@@ -381,71 +472,85 @@ TEST_F(ProfileDifferential, ExistingFilesReadAlikeAfterTheSameWrites) {
     for (const std::string& bytes : Files()) {
         const std::vector<Write> writes = GeneratedWrites(random, true);
         if (HasUnnamedSection(bytes)) continue;
-        const std::string platformFile = NewFile();
-        const std::string ownFile = NewFile();
-        WriteBytes(platformFile, bytes);
-        WriteBytes(ownFile, bytes);
-        PlatformWrites(platformFile, writes);
-        OwnWrites(ownFile, writes);
-        std::string what = Shown(bytes) + " after";
-        for (const Write& w : writes) what += " [" + Shown(w.section) + "] " + Shown(w.key) + "=" + Shown(w.value);
-        what += "\n platform file " + Shown(ReadBytes(platformFile)) + "\n our file " + Shown(ReadBytes(ownFile));
-        ExpectSameReads(platformFile, ownFile, what);
+        const FilePair files = WrittenBoth(
+            bytes, [&](const std::string& path) { PlatformWrites(path, writes); },
+            [&](const std::string& path) { OwnWrites(path, writes); });
+        ExpectSameReads(files.platform, files.own, Described(bytes, writes, files));
+    }
+}
+
+// A bare file name, without folder or drive, names a file in the Windows
+// folder, whatever the current folder: a double-byte character that ends in
+// the byte of "\\" is no folder. (Wine makes files of such names only on a
+// Unix locale that has the character, the host's Japanese one here.)
+TEST_F(ProfileDifferential, BareFileNamesAreInTheWindowsFolder) {
+    std::vector<std::string> names = {"quenlow-" + std::to_string(GetCurrentProcessId()) + ".ini"};
+    if (GetACP() == 932) names.push_back("quenlow-\x95\x5c" + std::to_string(GetCurrentProcessId()) + ".ini");
+    char folder[MAX_PATH];
+    ASSERT_NE(GetWindowsDirectoryA(folder, MAX_PATH), 0u);
+    for (const std::string& name : names) {
+        WritePrivateProfileStringA("S", "platform", "1", name.c_str());
+        CProfileFile(name.c_str()).Write("S", "own", "2");
+        const std::string path = std::string(folder) + "\\" + name;
+        EXPECT_EQ(ReadBytes(path), "[S]\r\nplatform=1\r\nown=2\r\n") << Shown(name);
+        DeleteFileA(path.c_str());
     }
 }
 
 // Where the platform, as run here, and our back end part, and why that is fine.
 TEST_F(ProfileDifferential, ExplainedDifferences) {
-    // Files the host writes are code page 932 without a byte-order mark. The
-    // platform also decodes UTF-8 files that start with one, and it turns a
-    // first byte of a double-byte character without a valid second byte into
-    // "・" (0x81 0x45), swallowing the byte after it; we read bytes as they
-    // are. CProfileFile leaves such files to the platform.
-    const struct {
-        std::string file;
-        const char* platform;
-        const char* own;
-    } reads[] = {
-        {"\xef\xbb\xbf[S]\r\nk=\xe3\x82\xa2\r\n", "\x83\x41", "default"},
-        {"[S]\r\nk=a\x81\r\n", "a\x81\x45", "a\x81"},
-        {"[S]\r\nk=\x81=b\r\n", "\x81\x45" "b", "\x81=b"},
-        {WithNuls("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0"), "v", "default"},
+    // Files the host writes are in the ANSI code page without a byte-order
+    // mark. The platform also decodes UTF-8 and UTF-16 files that start with
+    // one, and it reads a file in the code page as the text it decodes to: a
+    // first byte of a double-byte character without a valid second byte
+    // turns into another character (in 932 "・", 0x81 0x45, that swallows the
+    // byte after it). We read bytes as they are; CProfileFile leaves such
+    // files to the platform.
+    std::vector<std::string> files = {
+        "\xef\xbb\xbf[S]\r\nk=v\r\n",
+        WithNuls("\xff\xfe[\0S\0]\0\r\0\n\0k\0=\0v\0\r\0\n\0"),
     };
-    for (const auto& c : reads) {
+    const LeadBytes& leadBytes = SystemLeadBytes();
+    for (unsigned c = 0x80; c < 0x100; ++c) {
+        if (!leadBytes[c]) continue;
+        const std::string lead(1, static_cast<char>(c));
+        files.push_back("[S]\r\nk=a" + lead + "\r\n");
+        files.push_back("[S]\r\nk=" + lead + "=b\r\n");
+        break;
+    }
+    for (const std::string& file : files) {
         const std::string path = NewFile();
-        WriteBytes(path, c.file);
-        EXPECT_EQ(PlatformRead(path, "S", "k", "default"), c.platform) << Shown(c.file);
-        EXPECT_EQ(OwnRead(path, "S", "k", "default"), c.own) << Shown(c.file);
-        EXPECT_FALSE(IniDocument::ReadsAsBytes(c.file)) << Shown(c.file);
-        EXPECT_EQ(CProfileFile(path.c_str()).Read("S", "k", CString("default")).str(), c.platform) << Shown(c.file);
+        WriteBytes(path, file);
+        const std::string platform = PlatformRead(path, "S", "k", "default");
+        EXPECT_NE(OwnRead(path, "S", "k", "default"), platform) << Shown(file);
+        EXPECT_FALSE(SystemReadsAsBytes(file)) << Shown(file);
+        EXPECT_EQ(CProfileFile(path.c_str()).Read("S", "k", CString("default")).str(), platform) << Shown(file);
     }
 
     // A write makes the platform rewrite the whole file from what it read,
     // and a section header with a blank name doesn't survive that: its keys
     // join the section before it. We keep every line the write doesn't touch,
     // so those keys stay out of reach, as they were before the write.
-    const std::string platformFile = NewFile();
-    const std::string ownFile = NewFile();
-    for (const std::string& path : {platformFile, ownFile}) WriteBytes(path, "[S]\r\n[ ]\r\nk=v\r\n");
-    EXPECT_EQ(PlatformRead(platformFile, "S", "k", "default"), "default");
-    WritePrivateProfileStringA("S", "new", "1", platformFile.c_str());
-    IniFile::WriteString(ownFile, "S", "new", "1");
-    EXPECT_EQ(PlatformRead(platformFile, "S", "k", "default"), "v");
-    EXPECT_EQ(OwnRead(ownFile, "S", "k", "default"), "default");
+    const FilePair unnamed = WrittenBoth(
+        "[S]\r\n[ ]\r\nk=v\r\n",
+        [](const std::string& path) { WritePrivateProfileStringA("S", "new", "1", path.c_str()); },
+        [](const std::string& path) { IniFile::WriteString(path, "S", "new", "1"); });
+    EXPECT_EQ(PlatformRead(unnamed.platform, "S", "k", "default"), "v");
+    EXPECT_EQ(OwnRead(unnamed.own, "S", "k", "default"), "default");
+    EXPECT_EQ(PlatformRead(unnamed.own, "S", "k", "default"), "default");
 
     // The section, key and value just written keep blanks behind them in the
     // platform's file until the next write, which reads the file back without
     // them; ours never has them. Reads give the names and the value without
     // them either way, and CProfileFile puts a text with blanks at its ends
     // between quotes.
-    const std::string platformNew = NewFile();
-    const std::string ownNew = NewFile();
-    WritePrivateProfileStringA(" S\t", " k ", " v \t", platformNew.c_str());
-    IniFile::WriteString(ownNew, " S\t", " k ", " v \t");
-    EXPECT_EQ(ReadBytes(platformNew), "[S\t]\r\nk =v \t\r\n");
-    EXPECT_EQ(ReadBytes(ownNew), "[S]\r\nk=v\r\n");
-    EXPECT_EQ(PlatformRead(platformNew, "S", "k", "default"), "v");
-    EXPECT_EQ(OwnRead(ownNew, "S", "k", "default"), "v");
+    const FilePair blanksBehind = WrittenBoth(
+        std::nullopt, [](const std::string& path) { WritePrivateProfileStringA(" S\t", " k ", " v \t", path.c_str()); },
+        [](const std::string& path) { IniFile::WriteString(path, " S\t", " k ", " v \t"); });
+    EXPECT_EQ(ReadBytes(blanksBehind.platform), "[S\t]\r\nk =v \t\r\n");
+    EXPECT_EQ(ReadBytes(blanksBehind.own), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(PlatformRead(blanksBehind.platform, "S", "k", "default"), "v");
+    EXPECT_EQ(OwnRead(blanksBehind.own, "S", "k", "default"), "v");
 }
 
 }  // namespace

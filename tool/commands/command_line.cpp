@@ -32,7 +32,17 @@ unsigned ParseCodePage(const std::string& value) {
     return codePage;
 }
 
-const char* const kCommands[] = {"tag", "explain", "check", "show", "stats",
+unsigned ParseJobs(const std::string& value) {
+    unsigned jobs = 0;
+    const char* end = value.data() + value.size();
+    const auto result = std::from_chars(value.data(), end, jobs);
+    if (value.empty() || result.ec != std::errc() || result.ptr != end || jobs == 0 || jobs > Jobs::kMostThreads)
+        throw UsageError("jobs '" + value + "' is not a number from 1 to " + std::to_string(Jobs::kMostThreads));
+    return jobs;
+}
+
+const char* const kCommands[] = {"tag", "explain", "check", "show", "stats", "new", "add", "set", "remove", "enable",
+                                 "disable", "move",
 #if defined(_WIN32)
                                  "edit",
 #else
@@ -80,6 +90,29 @@ void CheckWriteOptions(CommandLine& line) {
     line.sidecars.untag = line.embedded.untag = line.command == "untag";
 }
 
+// The options of the commands that change a rule file.
+void AddRuleOptions(CLI::App& command, const std::string& name, CommandLine& line) {
+    const auto text = [&command](const char* option, std::optional<std::string>& value) {
+        command.add_option_function<std::string>(option, [&value](const std::string& typed) { value = typed; });
+    };
+    if (name == "new") {
+        command.add_flag("--examples", line.examples);
+        command.add_flag("--force", line.force);
+    }
+    if (name == "set") {
+        text("--name", line.rule.name);
+        text("--condition", line.rule.condition);
+    }
+    if (name == "add" || name == "set") {
+        text("--category", line.rule.category);
+        text("--tolerance", line.rule.tolerance);
+    }
+    if (name == "add") {
+        command.add_flag("--off", line.off);
+        text("--at", line.at);
+    }
+}
+
 // The options each command takes. The help texts are our own (help.cpp), so
 // CLI11's generated help is switched off.
 void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
@@ -95,12 +128,19 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     if (name == "untag") AddWriteOptions(*command, line, nullptr);
 #endif
     if (name == "tag" || name == "stats") command->add_flag("--stored-size", line.storedSize);
+    if (name == "tag" || name == "stats" || name == "untag")
+        command->add_option_function<std::string>(
+            "--jobs", [&line](const std::string& value) { line.jobs = Jobs::Fixed(ParseJobs(value)); });
     if (name == "stats") {
         command->add_option_function<std::string>(
             "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
         command->add_option_function<std::string>("--svg", [&line](const std::string& value) { line.svgFile = value; });
         command->add_flag("--all-unmatched", line.allUnmatched);
     }
+    if (name == "show")
+        command->add_option_function<std::string>(
+            "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
+    AddRuleOptions(*command, name, line);
 }
 
 }  // namespace

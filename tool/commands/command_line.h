@@ -7,6 +7,8 @@
 
 #include "tool/embedded/embedded_options.h"
 #include "tool/output/tag_writer.h"
+#include "tool/parallel/jobs.h"
+#include "tool/rules/rule_input.h"
 #include "tool/sidecar/sidecar_options.h"
 
 // A command line the tool cannot run; what() says why.
@@ -16,19 +18,29 @@ public:
 };
 
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
+// tag, untag and stats also: [--jobs N]
 // tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] --write-embedded [--keep-mtime]
 //                    [--remove-stale] [--dry-run]; untag the same but --remove-stale
-// stats also: [--svg FILE] [--all-unmatched]
+// stats also: [--svg FILE] [--all-unmatched]; show also --format text|json
+// new also: [--examples] [--force]
+// add also: [--category PATH] [--tolerance T] [--off] [--at N]
+// set also: [--name NAME] [--condition C] [--category PATH] [--tolerance T]
 struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
     OutputFormat format = OutputFormat::Text;
     unsigned codePage = 932;  // of the rule file's texts
     bool storedSize = false;  // the size the file stores, not the size shown
+    Jobs jobs = Jobs::Automatic();  // tag, untag, stats: how many images are worked on at once
     SidecarOptions sidecars;
     EmbeddedOptions embedded;
     std::optional<std::string> svgFile;  // stats: where to draw the picture
     bool allUnmatched = false;           // stats: name every image that matches no rule
+    RuleInput rule;                      // add, set: the rule's fields as typed
+    std::optional<std::string> at;       // add: the new rule's position
+    bool off = false;                    // add: the new rule disabled
+    bool examples = false;               // new: the example rule set, not an empty one
+    bool force = false;                  // new: replace a file that exists
     std::vector<std::string> operands;
 };
 

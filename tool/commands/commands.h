@@ -13,6 +13,15 @@ int RunExplain(const CommandLine& line);
 int RunCheck(const CommandLine& line);
 int RunShow(const CommandLine& line);
 int RunStats(const CommandLine& line);
+// Commands that change a rule file; they also throw RuleInputError and
+// ConditionSyntaxError for what was typed, and write nothing then.
+int RunNew(const CommandLine& line);
+int RunAdd(const CommandLine& line);
+int RunSet(const CommandLine& line);
+int RunRemove(const CommandLine& line);
+int RunEnable(const CommandLine& line);
+int RunDisable(const CommandLine& line);
+int RunMove(const CommandLine& line);
 #if defined(_WIN32)
 int RunEdit(const CommandLine& line);
 #endif

@@ -4,10 +4,10 @@
 
 #include "commands.h"
 #include "plugin/attribute_result.h"
+#include "plugin/ratio_bounds.h"
 #include "tool/imageinfo/image_header.h"
 #include "tool/platform/platform.h"
 #include "tool/rules/explanation.h"
-#include "tool/rules/rule_bounds.h"
 #include "tool/rules/rule_file.h"
 #include "tool/rules/rule_texts.h"
 #include "tool/text/number_text.h"

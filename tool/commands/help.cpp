@@ -16,6 +16,14 @@ const char kTool[] =
     "  show RULES               the rules as the rule list dialog shows them\n"
     "  stats RULES PATH...      how the rules meet a set of images: counts, overlaps,\n"
     "                           unmatched images, the images' ratios\n"
+    "  new RULES                make a rule file: no rules, or the example rules\n"
+    "  add RULES NAME CONDITION add a rule, e.g. quenlow add rules.ini 横長 '> 1:1'\n"
+    "  set RULES N              change the name, condition, category or tolerance\n"
+    "                           of rule N\n"
+    "  remove RULES N...        remove rules\n"
+    "  enable RULES N...        switch rules on\n"
+    "  disable RULES N...       switch rules off\n"
+    "  move RULES N TO          move rule N to position TO\n"
 #if defined(_WIN32)
     "  edit RULES               edit the rules in the rule list dialog and save them\n"
 #else
@@ -31,12 +39,20 @@ const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is UTF-8,\n"
     "                 and a byte that does not convert is shown as \\xHH\n";
 
+const char kJobs[] =
+    "  --jobs N       read N images at once, 1 to 64; by default as many as the\n"
+    "                 machine has cores, and more (up to 64) while the files are slow\n"
+    "                 to open, as on a network share. Output, errors and exit status\n"
+    "                 are the same for any N, in the same order\n";
+
 const char kTag[] =
-    "usage: quenlow tag [--format text|csv|json] [--stored-size] [--codepage N] RULES PATH...\n"
+    "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
+    "                   [--codepage N] RULES PATH...\n"
 #if !defined(_WIN32)
     "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                   [--write-embedded [--keep-mtime]] [--remove-stale]\n"
-    "                   [--dry-run] [--stored-size] [--codepage N] RULES PATH...\n"
+    "                   [--dry-run] [--stored-size] [--jobs N] [--codepage N]\n"
+    "                   RULES PATH...\n"
 #endif
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
@@ -121,13 +137,102 @@ const char kCheck[] =
     "empty attribute name. Exit status 1 when any rule is reported.\n";
 
 const char kShow[] =
-    "usage: quenlow show [--codepage N] RULES\n"
+    "usage: quenlow show [--format text|json] [--codepage N] RULES\n"
     "Lists the rules as the rule list dialog shows them: enabled, attribute name,\n"
-    "category path and the condition.\n";
+    "category path and the condition.\n"
+    "\n"
+    "  --format text  a line per rule, numbered from 0: the positions that the\n"
+    "                 commands changing rules take\n"
+    "  --format json  an array with an object per rule, one per line: index; the\n"
+    "                 record's fields under their keys in the file (_bEnable,\n"
+    "                 _attName, _catName, _type, _aw, _ah, _bw1, _bh1, _bw2, _bh2,\n"
+    "                 _cmbA, _cmbB1, _cmbB2, _hint); description; and bounds, what\n"
+    "                 the image ratio is compared with after the tolerance:\n"
+    "                 {\"lower\",\"upper\"}, each {\"ratio\",\"value\",\"included\"} or\n"
+    "                 null for no bound, or bounds null when the operator code lets\n"
+    "                 no image pass. A number that is not finite is null.\n";
+
+// The notation of conditions, for add and set.
+const char kConditions[] =
+    "\n"
+    "CONDITION compares the image's ratio, width:height, with one ratio or a range:\n"
+    "  '> 1:1'            OP W:H, OP one of < <= = >= >: here wider than square\n"
+    "  '= 16:9'           16:9, give or take the tolerance\n"
+    "  '2:3 <= r <= 3:4'  W:H OP r OP W:H, a range from the smaller ratio to the\n"
+    "                     larger, OP < or <= on each side; r is the image's ratio\n"
+    "The comparisons may also be the dialogs' ＜ ≦ ＝ ≧ ＞, \":\" may be \"：\" and r\n"
+    "may be 横幅：高さ, so a condition may be written as show prints it (without\n"
+    "the tolerance); r may also stand before a single comparison ('r > 1:1').\n"
+    "W and H are whole numbers from 1 to 2147483647. Every comparison is loosened\n"
+    "by the tolerance: with 0.01, '= 4:3' takes the ratios from 4/3 - 0.01 to\n"
+    "4/3 + 0.01, and '> 1:1' the ratios above 0.99. Quote a condition in the shell.\n"
+    "A condition that does not read is an error that marks the place.\n";
+
+// What every command that changes a rule file does.
+const char kChanges[] =
+    "\n"
+    "--codepage N gives the code page of the rule file's texts (932 by default):\n"
+    "names and categories typed in UTF-8 are stored in it, and a character that it\n"
+    "cannot hold is an error.\n"
+    "The rules are saved as the dialogs' save writes them, into a copy of the file\n"
+    "that replaces it in one step once it has read back as meant; the file keeps\n"
+    "what the save keeps. On any error nothing is written and the exit status is 2.\n"
+    "Positions N are numbered from 0, as show numbers the rules.\n";
+
+const char kNew[] =
+    "usage: quenlow new [--examples] [--force] [--codepage N] RULES\n"
+    "Makes a rule file with no rules, or with the example rules, and prints its\n"
+    "rules as show does.\n"
+    "\n"
+    "  --examples  the example rules: the image's orientation (横長, 縦長, 正方形)\n"
+    "              and its usual ratios (4:3, 3:2, 16:9, ...) in category paths\n"
+    "              形状\\向き and 形状\\縦横比\n"
+    "  --force     replace a file of that name, whose contents are lost; without\n"
+    "              it a file that exists is an error and stays as it is\n";
+
+const char kAdd[] =
+    "usage: quenlow add [--category PATH] [--tolerance T] [--off] [--at N]\n"
+    "                   [--codepage N] RULES NAME CONDITION\n"
+    "Adds a rule that gives the attribute NAME to the images whose ratio passes\n"
+    "CONDITION, at the end of the rule set, and prints it as show does, followed\n"
+    "by what check finds in it: a rule that can never match is reported, and added.\n"
+    "NAME may not be empty nor hold \\, as in the condition editor.\n"
+    "\n"
+    "  --category PATH  the attribute's category path, parts joined by \\\n"
+    "  --tolerance T    how far every comparison is loosened, a decimal number;\n"
+    "                   0.01 unless given\n"
+    "  --off            the rule is added switched off\n"
+    "  --at N           the rule takes position N, the rules from there on move\n"
+    "                   down by one\n";
+
+const char kSet[] =
+    "usage: quenlow set [--name NAME] [--condition C] [--category PATH]\n"
+    "                   [--tolerance T] [--codepage N] RULES N\n"
+    "Changes the fields given of rule N and prints it as show does, followed by\n"
+    "what check finds in it. A condition sets the rule's type with its ratios and\n"
+    "comparisons; the fields of the other type stay as they are, as in the\n"
+    "condition editor. Options as for add; C as CONDITION below.\n";
+
+const char kRemove[] =
+    "usage: quenlow remove [--codepage N] RULES N...\n"
+    "Removes the rules at the positions given and prints them as they were; the\n"
+    "rules after them move up. As with the dialogs' save, the sections of rules\n"
+    "beyond the new count stay in the file, unread.\n";
+
+const char kEnable[] =
+    "usage: quenlow enable [--codepage N] RULES N...\n"
+    "       quenlow disable [--codepage N] RULES N...\n"
+    "Switches the rules at the positions given on or off, as the check boxes of\n"
+    "the rule list dialog do, and prints them as show does.\n";
+
+const char kMove[] =
+    "usage: quenlow move [--codepage N] RULES N TO\n"
+    "Moves rule N to position TO, the rules in between moving by one, and prints it\n"
+    "at its new position. Rules are evaluated, and attributes given, in this order.\n";
 
 const char kStats[] =
     "usage: quenlow stats [--format text|json] [--svg FILE] [--all-unmatched]\n"
-    "                     [--stored-size] [--codepage N] RULES PATH...\n"
+    "                     [--stored-size] [--jobs N] [--codepage N] RULES PATH...\n"
     "Reads the size of each image as tag does (PATH as for tag) and shows how the\n"
     "rules meet the images: how many images each rule matches; for each category\n"
     "path of the enabled rules, how many images got more than one attribute in it\n"
@@ -156,7 +261,7 @@ const char kStats[] =
 const char kUntag[] =
     "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                     [--write-embedded [--keep-mtime]] [--dry-run]\n"
-    "                     [--codepage N] RULES PATH...\n"
+    "                     [--jobs N] [--codepage N] RULES PATH...\n"
     "Takes every keyword that a rule of the file can give (enabled or not) out of\n"
     "each image's sidecar (--write-xmp) and out of the image file itself\n"
     "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
@@ -189,15 +294,22 @@ std::string Extensions() {
 
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
-    if (command == "tag") return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kCodePage + kTagEnd;
+    if (command == "tag")
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kCodePage + kTagEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kCodePage + kTagEnd;
+    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kTagEnd;
+    if (command == "new") return std::string(kNew) + kChanges;
+    if (command == "add") return std::string(kAdd) + kConditions + kChanges;
+    if (command == "set") return std::string(kSet) + kConditions + kChanges;
+    if (command == "remove") return std::string(kRemove) + kChanges;
+    if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
+    if (command == "move") return std::string(kMove) + kChanges;
 #if defined(_WIN32)
     if (command == "edit") return kEdit;
 #else
-    if (command == "untag") return std::string(kUntag) + "\n" + kCodePage;
+    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kCodePage;
 #endif
     throw UsageError("unknown command '" + command + "'");
 }

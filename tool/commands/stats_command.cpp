@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "tool/imageinfo/image_list.h"
 #include "tool/output/run_report.h"
+#include "tool/parallel/ordered_run.h"
 #include "tool/platform/platform.h"
 #include "tool/rules/rule_file.h"
 #include "tool/stats/stats_accumulator.h"
@@ -47,16 +48,17 @@ int RunStats(const CommandLine& line) {
     report.SetTotal(images.size());
 
     StatsAccumulator stats(rules, line.allUnmatched ? std::numeric_limits<std::size_t>::max() : kUnmatchedListed);
-    for (const ImageEntry& image : images) {
-        const ImageSizeResult read = SizeOf(image, line.storedSize);
-        if (read.size) {
-            stats.Add(image.name, *read.size);
-        } else {
-            report.Failed(image.name, read.error);
-            stats.AddUnreadable();
-        }
-        report.Step();
-    }
+    RunInOrder(
+        images.size(), line.jobs, [&](std::size_t i) { return SizeOf(images[i], line.storedSize); },
+        [&](std::size_t i, const ImageSizeResult& read) {
+            if (read.size) {
+                stats.Add(images[i].name, *read.size);
+            } else {
+                report.Failed(images[i].name, read.error);
+                stats.AddUnreadable();
+            }
+            report.Step();
+        });
     report.Finish();
 
     const LibraryStats result = stats.Result();

@@ -4,6 +4,7 @@
 #include "plugin/attribute_result.h"
 #include "tool/imageinfo/image_list.h"
 #include "tool/output/run_report.h"
+#include "tool/parallel/ordered_run.h"
 #include "tool/rules/rule_file.h"
 #include "tool/text/text_converter.h"
 
@@ -22,16 +23,27 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
     const RuleKeywords keywords(fileRules, names);
     std::optional<SidecarRun> sidecars;
     std::optional<EmbeddedRun> embedded;
-    if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, stdout);
+    if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, images, stdout);
     if (line.embedded.write) embedded.emplace(keywords, line.embedded, stdout);
     const bool untag = line.command == "untag";
-    for (const ImageEntry& image : images) {
-        // untag takes out every keyword of the rules, whatever the image's size.
-        const ImageSizeResult read = untag ? ImageSizeResult() : SizeOf(image, line.storedSize);
-        if (sidecars) sidecars->Image(image, read, report);
-        if (embedded) embedded->Image(image, read, report);
-        report.Step();
-    }
+    struct Work {
+        ImageSizeResult read;
+        std::optional<SidecarRun::Outcome> sidecar;
+    };
+    RunInOrder(
+        images.size(), line.jobs,
+        [&](std::size_t i) {
+            Work work;
+            // untag takes out every keyword of the rules, whatever the image's size.
+            if (!untag) work.read = SizeOf(images[i], line.storedSize);
+            if (sidecars) work.sidecar = sidecars->Work(i, work.read);
+            return work;
+        },
+        [&](std::size_t i, Work work) {
+            if (sidecars) sidecars->Finish(i, *work.sidecar, report);
+            if (embedded) embedded->Image(images[i], work.read, report);
+            report.Step();
+        });
     report.Finish();
     if (sidecars) sidecars->End();
     if (embedded) embedded->End();
@@ -59,17 +71,18 @@ int RunTag(const CommandLine& line) {
     const ConditionList rules = WithUtf8Texts(fileRules, names);
     TagWriter writer(stdout, line.format);
     writer.Begin();
-    for (const ImageEntry& image : images) {
-        const ImageSizeResult read = SizeOf(image, line.storedSize);
-        if (read.size) {
-            AttributeResult attributes;
-            CollectAttributes(rules, read.size->width, read.size->height, attributes);
-            writer.Image(image.name, *read.size, attributes);
-        } else {
-            report.Failed(image.name, read.error);
-        }
-        report.Step();
-    }
+    RunInOrder(
+        images.size(), line.jobs, [&](std::size_t i) { return SizeOf(images[i], line.storedSize); },
+        [&](std::size_t i, const ImageSizeResult& read) {
+            if (read.size) {
+                AttributeResult attributes;
+                CollectAttributes(rules, read.size->width, read.size->height, attributes);
+                writer.Image(images[i].name, *read.size, attributes);
+            } else {
+                report.Failed(images[i].name, read.error);
+            }
+            report.Step();
+        });
     writer.End();
     report.Finish();
     return report.AnyFailed() ? 1 : 0;

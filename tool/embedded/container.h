@@ -40,6 +40,7 @@ public:
     // removed), every other block with its bytes and in its order.
     virtual std::string Write(std::string_view file, const KeywordBlocks& blocks) const = 0;
 
-    // Every block but the keyword blocks, in file order.
+    // Every block but the keyword blocks, in file order, or in the order of
+    // the file's structure where a write moves what other blocks point to.
     virtual std::vector<Block> Blocks(std::string_view file) const = 0;
 };

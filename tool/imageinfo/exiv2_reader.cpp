@@ -2,26 +2,12 @@
 #include <exiv2/rw2image.hpp>
 #include <exiv2/webpimage.hpp>
 
+#include <shared_mutex>
+
 #include "exiv2_setup.h"
 #include "readers.h"
 
 namespace {
-
-// Exiv2 tells of data it had to skip only in its log; a header cut by the end
-// of the first chunk shows there, and nowhere else, for the TIFF-based formats.
-thread_local bool t_complained = false;
-
-void NoteComplaint(int, const char*) { t_complained = true; }
-
-void PrepareOnce() {
-    static const bool prepared = [] {
-        PrepareExiv2();
-        // Quiet too: a file's faults are reported as one line of ours.
-        Exiv2::LogMsg::setHandler(NoteComplaint);
-        return true;
-    }();
-    (void)prepared;
-}
 
 // A number the file holds, or -1.
 long Tag(const Exiv2::ExifData& exif, const char* key) {
@@ -31,6 +17,8 @@ long Tag(const Exiv2::ExifData& exif, const char* key) {
 }
 
 int Orientation(const Exiv2::ExifData& exif) {
+    // Making a key costs more than the search: a file without EXIF needs none.
+    if (exif.empty()) return 1;
     // RW2 files keep their first IFD under a group of their own.
     long orientation = Tag(exif, "Exif.Image.Orientation");
     if (orientation < 0) orientation = Tag(exif, "Exif.PanasonicRaw.Orientation");
@@ -64,14 +52,19 @@ ImageHeaderResult Read(Exiv2::Image& image) {
 }  // namespace
 
 ImageHeaderResult ReadWithExiv2(FileBytes& bytes) {
-    PrepareOnce();
-    t_complained = false;
+    PrepareExiv2();
+    // Reading metadata decodes an XMP packet in the file.
+    const std::shared_lock<std::shared_mutex> xmp(Exiv2XmpMutex());
+    // Exiv2 tells of data it had to skip only in its log; a header cut by the
+    // end of the first chunk shows there, and nowhere else, for the TIFF-based
+    // formats.
+    ClearExiv2Log();
     try {
         // From memory Exiv2 costs a fifth of what it costs on a file, where
         // it seeks and reads in small steps.
         const auto image = Exiv2::ImageFactory::open(bytes.Data(), static_cast<long>(bytes.Size()));
         const ImageHeaderResult result = Read(*image);
-        if (bytes.Complete() || (result.header && (FailsWhenCut(image->imageType()) || !t_complained)))
+        if (bytes.Complete() || (result.header && (FailsWhenCut(image->imageType()) || !ThreadExiv2Log().any)))
             return result;
     } catch (const std::exception&) {
         if (bytes.Complete()) return UnreadableHeader();

@@ -101,9 +101,15 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     }
     const JxlSignature signature = JxlSignatureCheck(data, size);
     if (signature == JXL_SIG_CODESTREAM || signature == JXL_SIG_CONTAINER) return ReadWithLibjxl(bytes);
-    if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6') return ReadPnm(bytes);
-    // BMP, GIF, PSD and HDR by their signatures; TGA has none and is tried last.
-    return ReadWithStb(bytes);
+    if (size >= 4 && (std::memcmp(data, "II+\0", 4) == 0 || std::memcmp(data, "MM\0+", 4) == 0))
+        return ReadBigTiff(bytes);
+    if (size >= 2 && data[0] == 'P' && std::memchr("1234567Ff", data[1], 9) != nullptr) return ReadPnm(bytes);
+    if (StartsWith(data, size, "BM")) return ReadBmp(bytes);
+    if (StartsWith(data, size, "GIF87a") || StartsWith(data, size, "GIF89a")) return ReadGif(bytes);
+    if (StartsWith(data, size, "8BPS")) return ReadPsd(bytes);
+    if (StartsWith(data, size, "#?RADIANCE\n") || StartsWith(data, size, "#?RGBE\n")) return ReadHdr(bytes);
+    // TGA has no signature and is tried last.
+    return ReadTga(bytes);
 }
 
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
@@ -139,14 +145,15 @@ ImageHeaderResult ReadImageHeaderInMemory(std::string_view file) {
 
 const std::vector<std::string>& ImageExtensions() {
     static const std::vector<std::string> extensions = {
-        ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".tif", ".tiff", ".heic", ".heif", ".hif", ".avif",
-        ".jxl", ".dng", ".cr2", ".cr3",   ".nef", ".arw",  ".orf", ".rw2",  ".pef",  ".raf",  ".srw", ".bmp",
-        ".gif", ".tga", ".psd", ".hdr",   ".pnm", ".pbm",  ".pgm", ".ppm"};
+        ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".tif", ".tiff", ".heic", ".heif", ".hif",
+        ".avif", ".jxl", ".dng", ".cr2",  ".cr3", ".nef",  ".arw", ".orf",  ".rw2",  ".pef",  ".raf",
+        ".srw",  ".bmp", ".gif", ".tga",  ".psd", ".psb",  ".hdr", ".pnm",  ".pbm",  ".pgm",  ".ppm",
+        ".pam",  ".pfm"};
     return extensions;
 }
 
 const char* FormatsRead() {
-    return "Formats read: JPEG, PNG, WebP, TIFF, HEIF/HEIC, AVIF, JPEG XL, camera RAW\n"
-           "(DNG, CR2, CR3, NEF, ARW, ORF, RW2, PEF, RAF, SRW), BMP, GIF, TGA, PSD, HDR\n"
-           "and PNM (PBM, PGM, PPM, plain and raw).\n";
+    return "Formats read: JPEG, PNG, WebP, TIFF (also BigTIFF), HEIF/HEIC, AVIF, JPEG XL,\n"
+           "camera RAW (DNG, CR2, CR3, NEF, ARW, ORF, RW2, PEF, RAF, SRW), BMP, GIF, TGA,\n"
+           "PSD and PSB, Radiance HDR and PNM (PBM, PGM, PPM, plain and raw; PAM; PFM).\n";
 }

@@ -12,25 +12,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder's entry that is taken: an image file, or a folder to enter.
+struct Listed {
+    fs::path path;
+    bool folder;
+};
+
 void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunReport& report) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    std::vector<fs::directory_entry> entries;
-    for (; !error && it != fs::directory_iterator(); it.increment(error)) entries.push_back(*it);
+    std::vector<Listed> listed;
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored)) {
+            if (!it->is_symlink(ignored)) listed.push_back({it->path(), true});
+        } else if (HasImageExtension(it->path())) {
+            listed.push_back({it->path(), false});
+        }
+    }
     if (error) {
         report.Failed(DisplayPath(folder), "cannot read the folder: " + ErrorText(error));
         return;
     }
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
-    for (const fs::directory_entry& entry : entries) {
-        std::error_code ignored;
-        if (entry.is_directory(ignored)) {
-            if (!entry.is_symlink(ignored)) AddFolder(entry.path(), images, report);
-        } else if (HasImageExtension(entry.path())) {
-            images.push_back({DisplayPath(entry.path()), entry.path(), std::nullopt});
-        }
+    // The paths differ only in their names: sorted by path, they are sorted by
+    // name, without a name made for each comparison.
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed& a, const Listed& b) { return a.path.native() < b.path.native(); });
+    for (Listed& entry : listed) {
+        if (entry.folder)
+            AddFolder(entry.path, images, report);
+        else
+            images.push_back({DisplayPath(entry.path), std::move(entry.path), std::nullopt});
     }
 }
 

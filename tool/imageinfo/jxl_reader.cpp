@@ -9,8 +9,14 @@ namespace {
 enum class Outcome { Read, NeedMore, Failed };
 
 Outcome BasicInfo(const unsigned char* data, std::size_t size, bool whole, JxlBasicInfo& info) {
-    const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
-    if (!decoder || JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+    // Making a decoder costs several times what reading a header does; one per
+    // thread is reset for each file instead.
+    thread_local const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
+    if (!decoder) return Outcome::Failed;
+    JxlDecoderReset(decoder.get());
+    // Unless told to keep it, libjxl gives the size as shown and orientation 1.
+    if (JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
         JxlDecoderSetInput(decoder.get(), data, size) != JXL_DEC_SUCCESS)
         return Outcome::Failed;
     // The input is not closed even when it is the whole file: libjxl then

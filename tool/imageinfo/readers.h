@@ -9,14 +9,23 @@
 
 // JPEG, PNG, WebP, TIFF and the camera RAW formats, with their EXIF orientation.
 ImageHeaderResult ReadWithExiv2(FileBytes& bytes);
+// BigTIFF, which Exiv2 does not read.
+ImageHeaderResult ReadBigTiff(FileBytes& bytes);
 // HEIF, HEIC and AVIF.
 ImageHeaderResult ReadWithLibheif(FileBytes& bytes);
 // JPEG XL, bare codestream or in its container.
 ImageHeaderResult ReadWithLibjxl(FileBytes& bytes);
-// BMP, GIF, PSD, HDR and TGA.
-ImageHeaderResult ReadWithStb(FileBytes& bytes);
-// PBM, PGM and PPM, plain (ASCII) and raw.
+// The formats whose header is read by our own code, one reader each: a
+// library's reader takes only some of their variants.
+ImageHeaderResult ReadBmp(FileBytes& bytes);
+ImageHeaderResult ReadGif(FileBytes& bytes);
+// Radiance RGBE, with the orientation its resolution line gives.
+ImageHeaderResult ReadHdr(FileBytes& bytes);
+// PBM, PGM and PPM, plain (ASCII) and raw; PAM; PFM.
 ImageHeaderResult ReadPnm(FileBytes& bytes);
+// PSD and PSB.
+ImageHeaderResult ReadPsd(FileBytes& bytes);
+ImageHeaderResult ReadTga(FileBytes& bytes);
 
 // Everything a file's content is tried as, by its signature.
 ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes);

@@ -25,19 +25,15 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// COM and the imaging factory, set up on first use and kept for the run.
+// COM and the imaging factory of one thread, set up on its first use: each
+// thread that reads images has an apartment of its own. Kept until the
+// process ends: MinGW frees a thread's storage before the destructors of its
+// thread_local objects run, so there is none to run.
 class ImagingFactory {
 public:
     ImagingFactory() {
-        const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        // S_FALSE (already set up on this thread) needs its uninitialise too;
-        // a different mode set up by someone else is theirs to end.
-        ownsCom_ = SUCCEEDED(init);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         status_ = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory_));
-    }
-    ~ImagingFactory() {
-        factory_.Reset();
-        if (ownsCom_) CoUninitialize();
     }
     ImagingFactory(const ImagingFactory&) = delete;
     ImagingFactory& operator=(const ImagingFactory&) = delete;
@@ -48,7 +44,6 @@ public:
 private:
     ComPtr<IWICImagingFactory> factory_;
     HRESULT status_ = E_FAIL;
-    bool ownsCom_ = false;
 };
 
 std::string Hex(HRESULT status) {
@@ -132,14 +127,14 @@ std::optional<ImageHeaderResult> ReadWithStb(const std::filesystem::path& file) 
 }  // namespace
 
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
-    static ImagingFactory factory;
+    thread_local const ImagingFactory* const factory = new ImagingFactory();
     ImageHeaderResult result;
-    if (!factory.Get()) {
-        result.error = "the Windows Imaging Component is not available (error " + Hex(factory.Status()) + ")";
+    if (!factory->Get()) {
+        result.error = "the Windows Imaging Component is not available (error " + Hex(factory->Status()) + ")";
         return result;
     }
     ComPtr<IWICBitmapDecoder> decoder;
-    HRESULT status = factory.Get()->CreateDecoderFromFilename(file.c_str(), nullptr, GENERIC_READ,
+    HRESULT status = factory->Get()->CreateDecoderFromFilename(file.c_str(), nullptr, GENERIC_READ,
                                                               WICDecodeMetadataCacheOnDemand, &decoder);
     ComPtr<IWICBitmapFrameDecode> frame;
     if (SUCCEEDED(status)) status = decoder->GetFrame(0, &frame);

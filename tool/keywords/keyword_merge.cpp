@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tool/imageinfo/exiv2_setup.h"
 #include "xmp_packet.h"
 
 const KeywordProperty kKeywordProperties[3] = {
@@ -25,7 +26,9 @@ std::vector<std::string> InOrder(const std::vector<Keyword>& keywords, const std
 }  // namespace
 
 KeywordMerge::KeywordMerge(std::vector<Keyword> known, bool removeStale)
-    : _known(std::move(known)), _removeStale(removeStale) {}
+    : _known(std::move(known)), _removeStale(removeStale) {
+    PrepareExiv2();
+}
 
 MergeResult KeywordMerge::Merge(const std::optional<std::string>& existing, const std::vector<Keyword>& wanted) const {
     if (!existing && wanted.empty()) return MergeResult();

@@ -38,6 +38,7 @@ public:
     // A sidecar. existing: its text, or nothing when there is no sidecar yet
     // (which stays so when there is nothing to add). Throws KeywordError when
     // the text is not an XMP packet or a keyword property in it is not a list.
+    // Safe to call from several threads, as MergeInto is.
     MergeResult Merge(const std::optional<std::string>& existing, const std::vector<Keyword>& wanted) const;
 
     // The same on a parsed packet, changed in place; the result has no packet.

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keyword.h"
@@ -10,7 +13,8 @@
 class TextConverter;
 
 // The keywords a rule set gives, with its texts converted from the rule
-// file's code page.
+// file's code page. The texts are converted once, here, so that Of needs no
+// converter and may be called from several threads.
 class RuleKeywords {
 public:
     // rules: as the rule file holds them, in its code page.
@@ -25,7 +29,13 @@ public:
     bool Of(ImageSize size, std::vector<Keyword>& keywords, std::string& reason) const;
 
 private:
+    // The UTF-8 forms of a rule's category path and name.
+    struct RuleTexts {
+        std::optional<Keyword> keyword;  // none for a rule without a name
+        std::string failure;             // why the texts do not convert; empty when they do
+    };
+
     const ConditionList& _rules;
-    TextConverter& _converter;
+    std::map<std::pair<std::string, std::string>, RuleTexts> _texts;  // by category path and name
     std::vector<Keyword> _known;
 };

@@ -1,10 +1,12 @@
 #include "xmp_packet.h"
 
 #include <memory>
+#include <mutex>
 
 #include <exiv2/exiv2.hpp>
 
 #include "keyword_error.h"
+#include "tool/imageinfo/exiv2_setup.h"
 
 namespace {
 
@@ -13,25 +15,21 @@ const char kRdfNamespace[] = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 // Room for an editor that rewrites a packet in place, as other writers leave.
 constexpr std::uint32_t kInFilePadding = 2048;
 
-// Exiv2 logs the XMP toolkit's complaint rather than returning it; this keeps
-// the last one for the error message.
-std::string lastLogMessage;
-
-void KeepLogMessage(int, const char* message) { lastLogMessage = message; }
-
 }  // namespace
 
 Exiv2::XmpData ParseXmp(const std::string& text) {
     Exiv2::XmpData data;
     // An empty file is an empty packet, which the toolkit would refuse.
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return data;
-    lastLogMessage.clear();
-    const Exiv2::LogMsg::Handler previous = Exiv2::LogMsg::handler();
-    Exiv2::LogMsg::setHandler(KeepLogMessage);
-    const int status = Exiv2::XmpParser::decode(data, text);
-    Exiv2::LogMsg::setHandler(previous);
+    int status;
+    {
+        const std::unique_lock<std::shared_mutex> xmp(Exiv2XmpMutex());
+        // Exiv2 logs the XMP toolkit's complaint rather than returning it.
+        ClearExiv2Log();
+        status = Exiv2::XmpParser::decode(data, text);
+    }
     if (status != 0) {
-        std::string reason = lastLogMessage;
+        std::string reason = ThreadExiv2Log().last;
         while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
         throw KeywordError("not a readable XMP packet" + (reason.empty() ? "" : " (" + reason + ")"));
     }
@@ -65,8 +63,12 @@ std::string SerializeXmp(const Exiv2::XmpData& data, XmpForm form, const std::st
         flags |= Exiv2::XmpParser::omitPacketWrapper;
         padding = 0;
     }
-    if (Exiv2::XmpParser::encode(packet, data, flags, padding) != 0)
-        throw KeywordError("the XMP packet could not be made");
+    int status;
+    {
+        const std::unique_lock<std::shared_mutex> xmp(Exiv2XmpMutex());
+        status = Exiv2::XmpParser::encode(packet, data, flags, padding);
+    }
+    if (status != 0) throw KeywordError("the XMP packet could not be made");
     // The toolkit writes an empty rdf:about; the packet's own names what it describes.
     if (!about.empty()) {
         static const std::string kEmpty = "rdf:about=\"\"";

@@ -6,6 +6,7 @@
 #include <exiv2/xmp_exiv2.hpp>
 
 // XMP packets through Exiv2's toolkit, which keeps what it does not know.
+// Safe to call from several threads: parsing and writing packets take turns.
 
 // A packet's properties. Throws KeywordError when the text is not an XMP
 // packet; an empty or blank text is an empty packet.

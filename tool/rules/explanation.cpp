@@ -1,11 +1,11 @@
 #include "explanation.h"
 
-#include "rule_bounds.h"
+#include "plugin/ratio_bounds.h"
 #include "tool/text/number_text.h"
 
 namespace {
 
-std::string BoundLine(const RatioBound& bound, bool lower, double tolerance, bool holds) {
+std::string BoundLine(const RatioSide& bound, bool lower, double tolerance, bool holds) {
     std::string line = "ratio ";
     line += lower ? (bound.strict ? "> " : ">= ") : (bound.strict ? "< " : "<= ");
     line += NumberText(bound.value) + " (" + std::to_string(bound.width) + ":" + std::to_string(bound.height) +
@@ -21,7 +21,7 @@ std::string NoBoundLine(const char* side, std::int32_t code) {
 }  // namespace
 
 TestExplanation ExplainTest(const Condition& rule, std::int32_t width, std::int32_t height) {
-    const RuleBounds bounds = BoundsOf(rule);
+    const RuleSides bounds = RuleSides::Of(rule);
     const double ratio = ImageRatio(width, height);
     TestExplanation explanation;
     if (bounds.neverHolds) {
@@ -29,8 +29,8 @@ TestExplanation ExplainTest(const Condition& rule, std::int32_t width, std::int3
                                     " is not one of 0 to 4: the test never holds");
         return explanation;
     }
-    const bool lowerHolds = LowerHolds(bounds, ratio);
-    const bool upperHolds = UpperHolds(bounds, ratio);
+    const bool lowerHolds = bounds.LowerHolds(ratio);
+    const bool upperHolds = bounds.UpperHolds(ratio);
     if (bounds.lower.present)
         explanation.lines.push_back(BoundLine(bounds.lower, true, rule._hint, lowerHolds));
     else if (!bounds.typeA)
@@ -39,6 +39,6 @@ TestExplanation ExplainTest(const Condition& rule, std::int32_t width, std::int3
         explanation.lines.push_back(BoundLine(bounds.upper, false, rule._hint, upperHolds));
     else if (!bounds.typeA)
         explanation.lines.push_back(NoBoundLine("upper", bounds.upperCode));
-    explanation.holds = Passes(bounds, ratio);
+    explanation.holds = bounds.Passes(ratio);
     return explanation;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rule_bounds.h"
+#include "plugin/ratio_bounds.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -13,17 +13,17 @@ namespace {
 const double kSmallestRatio = 1.0 / std::numeric_limits<std::int32_t>::max();
 const double kLargestRatio = std::numeric_limits<std::int32_t>::max();
 
-std::string Terms(const RatioBound& bound) {
+std::string Terms(const RatioSide& bound) {
     return std::to_string(bound.width) + ":" + std::to_string(bound.height);
 }
 
-std::string Comparison(const RatioBound& bound, bool lower) {
+std::string Comparison(const RatioSide& bound, bool lower) {
     return std::string(lower ? (bound.strict ? "> " : ">= ") : (bound.strict ? "< " : "<= ")) +
            NumberText(bound.value);
 }
 
 // Whether some image ratio passes both bounds (NaN already excluded).
-bool SomeRatioPasses(const RuleBounds& bounds) {
+bool SomeRatioPasses(const RuleSides& bounds) {
     double low = kSmallestRatio, high = kLargestRatio;
     bool lowOpen = false, highOpen = false;
     if (bounds.lower.present && bounds.lower.value >= low) {
@@ -38,11 +38,11 @@ bool SomeRatioPasses(const RuleBounds& bounds) {
 }
 
 // Why the rule never matches, or nothing.
-std::string NeverMatchesReason(const Condition& rule, const RuleBounds& bounds) {
+std::string NeverMatchesReason(const Condition& rule, const RuleSides& bounds) {
     if (bounds.neverHolds)
         return "operator code " + std::to_string(rule._cmbA) + " is not one of 0 to 4";
-    const RatioBound* sides[] = {&bounds.lower, &bounds.upper};
-    for (const RatioBound* side : sides)
+    const RatioSide* sides[] = {&bounds.lower, &bounds.upper};
+    for (const RatioSide* side : sides)
         if (side->present && std::isnan(side->term)) return "the ratio " + Terms(*side) + " is not a number";
     const bool anyBound = bounds.lower.present || bounds.upper.present;
     if (anyBound && std::isnan(rule._hint)) return "the tolerance is not a number";
@@ -61,7 +61,7 @@ std::string NeverMatchesReason(const Condition& rule, const RuleBounds& bounds) 
 
 std::vector<std::string> CheckRule(const Condition& rule) {
     std::vector<std::string> findings;
-    const RuleBounds bounds = BoundsOf(rule);
+    const RuleSides bounds = RuleSides::Of(rule);
     const std::string never = NeverMatchesReason(rule, bounds);
     if (!never.empty()) findings.push_back("never matches: " + never);
     if (rule._type != 0 && rule._type != 1)

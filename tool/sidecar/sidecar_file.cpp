@@ -33,14 +33,13 @@ private:
     int _fd;
 };
 
-mode_t NewFileMode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
+// Asking for the umask sets it for a moment, which must not happen while
+// another thread creates a file: so it is asked before main.
+const mode_t kNewFileMode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+}();
 
 bool WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
@@ -93,7 +92,7 @@ void WriteSidecar(const std::filesystem::path& file, const std::string& text, st
     std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     Descriptor fd(::mkstemp(temporary.data()));
     if (fd.Get() < 0) throw SystemError("cannot write");
-    const bool written = WriteAll(fd.Get(), text) && ::fchmod(fd.Get(), mode.value_or(NewFileMode())) == 0 &&
+    const bool written = WriteAll(fd.Get(), text) && ::fchmod(fd.Get(), mode.value_or(kNewFileMode)) == 0 &&
                          ::fsync(fd.Get()) == 0 && ::close(fd.Release()) == 0 &&
                          ::rename(temporary.c_str(), file.c_str()) == 0;
     if (!written) {

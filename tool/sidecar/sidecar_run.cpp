@@ -1,6 +1,10 @@
 #include "sidecar_run.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <system_error>
+#include <utility>
 
 #include "sidecar_error.h"
 #include "sidecar_file.h"
@@ -12,55 +16,117 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The images whose sidecar some other image of the list may share: those whose
+// sidecar paths, made absolute and lower case, hash alike. A false match only
+// costs the image its turn in order.
+std::vector<bool> MayShareSidecars(const std::vector<ImageEntry>& images, SidecarName form) {
+    std::error_code ignored;
+    const std::filesystem::path current = std::filesystem::current_path(ignored);
+    std::vector<std::pair<std::size_t, std::size_t>> hashes;  // hash, image
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (images[i].givenSize) continue;
+        std::string key = (current / SidecarPath(images[i].file, form)).lexically_normal().string();
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        hashes.emplace_back(std::hash<std::string>()(key), i);
+    }
+    std::sort(hashes.begin(), hashes.end());
+    std::vector<bool> shared(images.size(), false);
+    for (std::size_t i = 1; i < hashes.size(); ++i) {
+        if (hashes[i].first != hashes[i - 1].first) continue;
+        shared[hashes[i - 1].second] = true;
+        shared[hashes[i].second] = true;
+    }
+    return shared;
+}
+
+SidecarRun::Outcome Failure(const std::string& subject, const std::string& reason) {
+    SidecarRun::Outcome outcome;
+    outcome.subject = subject;
+    outcome.text = reason;
+    return outcome;
+}
+
 }  // namespace
 
-SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, std::FILE* out)
+SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options,
+                       const std::vector<ImageEntry>& images, std::FILE* out)
     : _keywords(keywords),
+      _imageList(images),
       _options(options),
       _out(out),
-      _merge(keywords.Known(), options.removeStale || options.untag) {}
+      _merge(keywords.Known(), options.removeStale || options.untag),
+      _inOrder(MayShareSidecars(images, options.name)) {}
 
-void SidecarRun::Image(const ImageEntry& image, const ImageSizeResult& read, RunReport& report) {
-    ++_images;
-    const auto fail = [&](const std::string& subject, const std::string& reason) {
-        report.Failed(subject, reason);
-        ++_errors;
-    };
-    if (image.givenSize) return fail(image.name, "a size has no sidecar");
-    std::vector<Keyword> keywords;
+SidecarRun::Outcome SidecarRun::Work(std::size_t image, const ImageSizeResult& read) const {
+    const ImageEntry& entry = _imageList[image];
+    if (entry.givenSize) return Failure(entry.name, "a size has no sidecar");
+    Outcome outcome;
     if (!_options.untag) {
-        if (!read.size) return fail(image.name, read.error);
+        if (!read.size) return Failure(entry.name, read.error);
         std::string reason;
-        if (!_keywords.Of(*read.size, keywords, reason)) return fail(image.name, reason + "; its sidecar is not written");
+        if (!_keywords.Of(*read.size, outcome.keywords, reason))
+            return Failure(entry.name, reason + "; its sidecar is not written");
     }
+    if (_inOrder[image]) {
+        outcome.kind = Outcome::Kind::InOrder;
+        return outcome;
+    }
+    return Merge(entry, outcome.keywords);
+}
 
+SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const {
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
     const std::string shown = SidecarPath(image.name, _options.name).string();
-    const auto owner = _owners.emplace(sidecar.lexically_normal().string(), image.file.lexically_normal().string());
-    if (!owner.second && owner.first->second != image.file.lexically_normal().string())
-        return fail(shown, "is also the sidecar of " + owner.first->second + "; not written twice");
-
     try {
         const std::optional<SidecarContents> existing = ReadSidecar(sidecar);
         const MergeResult merged =
             _merge.Merge(existing ? std::optional<std::string>(existing->text) : std::nullopt, keywords);
+        Outcome outcome;
         if (!merged.changed) {
-            ++_unchanged;
-            return Write("unchanged  " + shown + (existing ? "" : "  (no keywords, no sidecar)"));
+            outcome.kind = Outcome::Kind::Unchanged;
+            outcome.text = "unchanged  " + shown + (existing ? "" : "  (no keywords, no sidecar)");
+            return outcome;
         }
         std::optional<mode_t> mode;
         if (existing) mode = existing->mode;
         if (!_options.dryRun) WriteSidecar(sidecar, merged.packet, mode);
-        ++(existing ? _changed : _created);
-        std::string line = _options.dryRun ? (existing ? "would change  " : "would create  ")
-                                           : (existing ? "changed  " : "created  ");
-        line += shown;
-        for (const std::string& keyword : merged.added) line += "  +" + keyword;
-        for (const std::string& keyword : merged.removed) line += "  -" + keyword;
-        Write(line);
+        outcome.kind = existing ? Outcome::Kind::Changed : Outcome::Kind::Created;
+        outcome.text = _options.dryRun ? (existing ? "would change  " : "would create  ")
+                                       : (existing ? "changed  " : "created  ");
+        outcome.text += shown;
+        for (const std::string& keyword : merged.added) outcome.text += "  +" + keyword;
+        for (const std::string& keyword : merged.removed) outcome.text += "  -" + keyword;
+        return outcome;
     } catch (const std::exception& e) {
-        fail(shown, e.what());
+        return Failure(shown, e.what());
     }
+}
+
+void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) {
+    ++_images;
+    if (outcome.kind == Outcome::Kind::InOrder) {
+        const ImageEntry& entry = _imageList[image];
+        const std::string sidecar = SidecarPath(entry.file, _options.name).lexically_normal().string();
+        const std::string file = entry.file.lexically_normal().string();
+        const auto owner = _owners.emplace(sidecar, file);
+        if (!owner.second && owner.first->second != file)
+            outcome = Failure(SidecarPath(entry.name, _options.name).string(),
+                              "is also the sidecar of " + owner.first->second + "; not written twice");
+        else
+            outcome = Merge(entry, outcome.keywords);
+    }
+    switch (outcome.kind) {
+    case Outcome::Kind::Failed:
+        report.Failed(outcome.subject, outcome.text);
+        ++_errors;
+        return;
+    case Outcome::Kind::Unchanged: ++_unchanged; break;
+    case Outcome::Kind::Created: ++_created; break;
+    case Outcome::Kind::Changed: ++_changed; break;
+    case Outcome::Kind::InOrder: break;
+    }
+    Write(outcome.text);
 }
 
 void SidecarRun::End() {

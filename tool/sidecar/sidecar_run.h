@@ -17,21 +17,44 @@ class RunReport;
 // keywords (or with untag, the rule set's keywords taken out), a line per
 // image on out telling what became of the sidecar, and a summary at the end.
 // Problems go to the run report, one per image.
+//
+// An image takes two steps. Work, on any thread and at the same time as other
+// images' work, reads, merges and writes the image's sidecar. Finish, in image
+// order on the thread that runs the command, prints the line and counts it.
+// A sidecar that more than one image of the run may lead to (by its path,
+// made absolute and with ASCII letters in lower case, for file systems that
+// ignore case) is read and written in Finish instead, in image order, so that
+// each image meets the sidecar as the one before left it, as with one thread.
 class SidecarRun {
 public:
-    SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, std::FILE* out);
+    // What became of one image's sidecar.
+    struct Outcome {
+        enum class Kind { Failed, Unchanged, Created, Changed, InOrder };
+        Kind kind = Kind::Failed;
+        std::string subject;  // Failed: what failed, for the report
+        std::string text;     // Failed: why; otherwise the line to print
+        std::vector<Keyword> keywords;  // InOrder: the image's keywords
+    };
 
-    void Image(const ImageEntry& image, const ImageSizeResult& read, RunReport& report);
+    // images: the run's, by whose positions Work and Finish know them.
+    SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, const std::vector<ImageEntry>& images,
+               std::FILE* out);
+
+    Outcome Work(std::size_t image, const ImageSizeResult& read) const;
+    void Finish(std::size_t image, Outcome& outcome, RunReport& report);
     void End();
 
 private:
+    Outcome Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const;
     void Write(const std::string& line);
 
     const RuleKeywords& _keywords;
+    const std::vector<ImageEntry>& _imageList;
     SidecarOptions _options;
     std::FILE* _out;
     KeywordMerge _merge;
-    std::map<std::string, std::string> _owners;  // sidecar path -> image path, to catch two images sharing one
+    std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
+    std::map<std::string, std::string> _owners;  // shared sidecar path -> image path, to catch two images sharing one
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "tool/rules/rule_bounds.h"
+#include "plugin/ratio_bounds.h"
 
 RuleBand BandOf(const Condition& rule) {
-    const RuleBounds bounds = BoundsOf(rule);
+    const RuleSides bounds = RuleSides::Of(rule);
     const double infinity = std::numeric_limits<double>::infinity();
     RuleBand band;
     band.low = bounds.lower.present ? bounds.lower.value : -infinity;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tool/rules/rule_bounds.h"
+#include "plugin/ratio_bounds.h"
 
 StatsAccumulator::StatsAccumulator(const ConditionList& rules, std::size_t unmatchedListed)
     : _rules(rules), _unmatchedListed(unmatchedListed), _categoryOf(rules.Size()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs quenlow on a generated corpus of every format it reads: each good file
 with the size and orientation its generator gave it, each broken one an error
-line; and checks the corpus itself against exiftool's reading of it.
+line; and checks the corpus itself against exiftool's reading of it, and
+ImageMagick's and djxl's where exiftool reads none or a wrong one.
 
 usage: corpus_test.py QUENLOW MAKE_CORPUS RULES WORK_DIR
 """
@@ -16,10 +17,21 @@ TOOL = MAKE_CORPUS = RULES = WORK = ''
 CORPUS = ''
 EXPECTED = {}
 
-# Files exiftool 12.57 reports no size for: TGA has no signature and is
-# taken for something else; the size of a JPEG XL in its container sits in the
-# codestream box, which exiftool does not read.
-EXIFTOOL_CANNOT = {'image.tga', 'container.jxl'}
+# Files exiftool 12.57 reports no size for, or a wrong one: TGA has no
+# signature and is taken for something else; PAM it does not know; a comment
+# right after a PNM's magic stops it; it finds no codestream in partial boxes
+# or after JPEG reconstruction data; it reads OS/2 2.x BMP headers with the
+# 16-bit sizes of OS/2 1.x; a GIF's zero logical screen it gives as it is.
+EXIFTOOL_CANNOT_NAMES = {'container.jxl', 'partial-boxes.jxl', 'comments-everywhere.pgm', 'bmp-os2-16.bmp',
+                         'bmp-os2-64.bmp', 'zero-screen.gif'}
+EXIFTOOL_CANNOT_EXTENSIONS = ('.tga', '.pam')
+# Of those, ImageMagick 6.9 reads all but JPEG XL and the 16-byte OS/2 2.x
+# BMP header (it takes the colour table for the missing fields).
+IMAGEMAGICK_CANNOT = {'container.jxl', 'partial-boxes.jxl', 'bmp-os2-16.bmp'}
+
+
+def exiftool_cannot(name):
+    return name in EXIFTOOL_CANNOT_NAMES or name.endswith(EXIFTOOL_CANNOT_EXTENSIONS)
 
 
 def run(*args):
@@ -79,7 +91,7 @@ class Corpus(unittest.TestCase):
         self.assertIn('  6x8  ', out)
 
     def test_the_corpus_is_what_exiftool_reads(self):
-        names = sorted(set(EXPECTED['good']) - EXIFTOOL_CANNOT)
+        names = sorted(name for name in EXPECTED['good'] if not exiftool_cannot(name))
         done = subprocess.run(['exiftool', '-j', '-n', '-q', '-FileType', '-ImageWidth', '-ImageHeight',
                                '-ExifImageWidth', '-ExifImageHeight', '-Orientation', '-Rotation',
                                *[os.path.join(CORPUS, name) for name in names]],
@@ -95,9 +107,32 @@ class Corpus(unittest.TestCase):
             if kind in ('HEIC', 'AVIF'):
                 # The file's own rotation turns it; its EXIF orientation does not.
                 self.assertEqual(tags.get('Rotation', 0) in (90, 270), quarter_turn(expected['orientation']), name)
-            else:
+            elif kind == 'HDR':
+                # The resolution line's order: X first stores columns, a quarter turn.
+                self.assertEqual(tags['Orientation'][1], 'X' if quarter_turn(expected['orientation']) else 'Y', name)
+            elif not kind.startswith('JXL'):
+                # (Of JPEG XL exiftool gives an Exif box's orientation, not the codestream's; djxl's test checks it.)
                 orientation = tags.get('Orientation', 1)
                 self.assertEqual(orientation if isinstance(orientation, int) else 1, expected['orientation'], name)
+
+    def test_what_exiftool_cannot_read_is_what_imagemagick_reads(self):
+        names = sorted(name for name in EXPECTED['good'] if exiftool_cannot(name) and name not in IMAGEMAGICK_CANNOT)
+        done = subprocess.run(['identify', '-ping', '-format', '%w %h\n',
+                               *[os.path.join(CORPUS, name) + '[0]' for name in names]],
+                              capture_output=True, check=True, text=True)
+        sizes = [[int(side) for side in line.split()] for line in done.stdout.splitlines()]
+        self.assertEqual(dict(zip(names, sizes)), {name: EXPECTED['good'][name]['stored'] for name in names})
+
+    def test_jpeg_xl_is_shown_as_its_decoder_shows_it(self):
+        # djxl turns the picture as the codestream's orientation says.
+        for name in sorted(name for name in EXPECTED['good'] if name.endswith('.jxl')):
+            decoded = os.path.join(WORK, name + '.png')
+            subprocess.run(['djxl', os.path.join(CORPUS, name), decoded], capture_output=True, check=True)
+            done = subprocess.run(['identify', '-format', '%w %h', decoded], capture_output=True, check=True,
+                                  text=True)
+            expected = EXPECTED['good'][name]
+            self.assertEqual([int(side) for side in done.stdout.split()],
+                             shown(expected['stored'], expected['orientation']), name)
 
 
 if __name__ == '__main__':

@@ -10,19 +10,22 @@ sed 's/^_bEnable=1/_bEnable=2/' "$rules" > "$work/rules.ini"
 
 "$wine" "$program" edit "$work/rules.ini" &
 editor=$!
-for _ in $(seq 60); do
-  window=$(xdotool search --name 'quenlow\.dll' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.5
-done
-[ -n "${window:-}" ] || { echo "the rule list dialog did not open" >&2; kill $editor; exit 1; }
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" Escape
-for _ in $(seq 60); do
+# The window found first can be gone by the time a key is sent to it (wine
+# may replace it while the dialog starts), so find it again until the dialog
+# has closed.
+opened=
+for _ in $(seq 120); do
   kill -0 $editor 2>/dev/null || break
+  window=$(xdotool search --name 'quenlow\.dll' 2>/dev/null | head -n 1) || window=
+  if [ -n "$window" ]; then
+    opened=1
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --window "$window" Escape 2>/dev/null || true
+  fi
   sleep 0.5
 done
 if kill -0 $editor 2>/dev/null; then
-  echo "the dialog did not close on Escape" >&2
+  [ -n "$opened" ] && echo "the dialog did not close on Escape" >&2 || echo "the rule list dialog did not open" >&2
   kill $editor
   exit 1
 fi

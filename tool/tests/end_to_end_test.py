@@ -260,6 +260,89 @@ class Show(unittest.TestCase):
         self.assertEqual((status, err), (0, ''))
 
 
+# The example rules typed as commands, as the README shows them.
+EXAMPLE_COMMANDS = [
+    ['add', '横長', '> 1:1', '--category', '形状\\向き', '--tolerance', '0'],
+    ['add', '縦長', '< 1:1', '--category', '形状\\向き', '--tolerance', '0'],
+    ['add', '正方形', '= 1:1', '--category', '形状\\向き'],
+    ['add', '4:3', '= 4:3', '--category', '形状\\縦横比'],
+    ['add', '3:2', '= 3:2', '--category', '形状\\縦横比'],
+    ['add', '16:9', '= 16:9', '--category', '形状\\縦横比'],
+    ['add', 'パノラマ', '>= 2:1', '--category', '形状\\縦横比'],
+    ['add', '縦位置の写真', '2:3 <= r <= 3:4', '--category', '形状\\縦横比'],
+    ['add', '21:9', '= 21:9', '--category', '形状\\縦横比', '--off'],
+]
+
+
+class RuleCommands(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.rules = os.path.join(self.tmp, 'rules.ini')
+        with open(os.path.join(REPO, 'examples/rules.ini'), 'rb') as f:
+            self.examples = f.read()
+
+    def read(self):
+        with open(self.rules, 'rb') as f:
+            return f.read()
+
+    def test_commands_make_the_example_file(self):
+        self.assertEqual(run('new', self.rules), (0, '#  on   attribute  category  condition\n', ''))
+        for command in EXAMPLE_COMMANDS:
+            status, _, err = run(command[0], self.rules, *command[1:])
+            self.assertEqual((status, err), (0, ''), command)
+        self.assertEqual(self.read(), self.examples)
+        self.assertEqual(run('new', '--examples', '--force', self.rules)[0], 0)
+        self.assertEqual(self.read(), self.examples)
+
+    def test_prints_the_rule_and_what_check_finds(self):
+        run('new', '--examples', self.rules)
+        status, out, err = run('add', '--at', '1', self.rules, 'never', '3:4 < r < 2:3')
+        self.assertEqual(out.splitlines(), [
+            '#  on   attribute  category  condition',
+            '1  [x]  never                3：4 ＜ 横幅：高さ ＜ 2：3、[※比較誤差：0.010000]',
+            'rule 1 "never": never matches: no image ratio is > 0.74 and < 0.6766666666666666',
+        ])
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(run('check', self.rules)[1].splitlines()[-1], '1 of 10 rules reported')
+
+    def test_refusals_exit_with_2_and_write_nothing(self):
+        run('new', '--examples', self.rules)
+        cases = [
+            (['add', self.rules, 'Café', '= 1:1'], 'the character "é" (U+00E9) cannot be written in code page 932'),
+            (['add', '--codepage', '1252', self.rules, 'x', '= 1:1', '--category', '形状'],
+             'the character "形" (U+5F62) cannot be written in code page 1252'),
+            (['add', self.rules, 'x', '2:3 <= r => 3:4'], "column 10: a range takes < or <= on each side"),
+            (['set', self.rules, '9', '--tolerance', '0'], 'there is no position 9: it holds 9 rules, 0 to 8'),
+            (['remove', self.rules, '3', '9'], 'there is no position 9'),
+            (['move', self.rules, '0', '9'], 'there is no position 9'),
+            (['add', '--at', '10', self.rules, 'x', '= 1:1'], 'there is no position 10'),
+            (['new', self.rules], 'the file exists; quenlow new --force replaces it'),
+            (['add', os.path.join(self.tmp, 'missing.ini'), 'x', '= 1:1'],
+             'cannot read the rule file: No such file or directory'),
+            (['enable', self.tmp, '0'], 'cannot read the rule file: is a folder'),
+        ]
+        for args, message in cases:
+            status, out, err = run(*args)
+            self.assertEqual((status, out), (2, ''), args)
+            self.assertIn(message, err.splitlines()[0], args)
+            self.assertEqual(self.read(), self.examples, args)
+            self.assertEqual(os.listdir(self.tmp), ['rules.ini'], args)
+
+    def test_show_json_gives_fields_description_and_bounds(self):
+        status, out, err = run('show', '--format', 'json', 'examples/rules.ini')
+        rules = json.loads(out)
+        self.assertEqual((status, err, len(rules), len(out.splitlines())), (0, '', 9, 11))
+        self.assertEqual(rules[7], {
+            'index': 7, '_bEnable': True, '_attName': '縦位置の写真', '_catName': '形状\\縦横比', '_type': 1,
+            '_aw': 4, '_ah': 3, '_bw1': 2, '_bh1': 3, '_bw2': 3, '_bh2': 4, '_cmbA': 2, '_cmbB1': 1, '_cmbB2': 1,
+            '_hint': 0.01, 'description': '2：3 ≦ 横幅：高さ ≦ 3：4、[※比較誤差：0.010000]',
+            'bounds': {'lower': {'ratio': '2:3', 'value': 2 / 3 - 0.01, 'included': True},
+                       'upper': {'ratio': '3:4', 'value': 3 / 4 + 0.01, 'included': True}}})
+        self.assertEqual(rules[0]['bounds'], {'lower': {'ratio': '1:1', 'value': 1, 'included': False}, 'upper': None})
+        self.assertEqual(rules[8]['_bEnable'], False)
+
+
 class CodePages(unittest.TestCase):
     def test_texts_convert_from_the_named_code_page_and_bad_bytes_show_escaped(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -282,10 +365,11 @@ class CodePages(unittest.TestCase):
 
 class Usage(unittest.TestCase):
     def test_help_for_every_command(self):
-        for command in ['tag', 'explain', 'check', 'show']:
+        for command in ['tag', 'explain', 'check', 'show', 'new', 'add', 'set', 'remove', 'enable', 'move']:
             status, out, err = run(command, '--help')
             self.assertTrue(out.startswith(f'usage: quenlow {command} '), command)
             self.assertEqual((status, err), (0, ''))
+        self.assertIn("'2:3 <= r <= 3:4'  W:H OP r OP W:H", run('add', '--help')[1])
         status, out, _ = run('--help')
         self.assertTrue(out.startswith('usage: quenlow COMMAND'))
 

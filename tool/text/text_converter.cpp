@@ -56,16 +56,19 @@ void AppendByteEscape(std::string& out, unsigned char byte) {
 std::string EscapeInvalidUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
+    // Runs of well-formed sequences are copied whole: most names are ASCII.
+    std::size_t run = 0;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t length = Utf8SequenceLength(bytes, i);
         if (length == 0) {
+            out.append(bytes, run, i - run);
             AppendByteEscape(out, static_cast<unsigned char>(bytes[i]));
-            ++i;
+            run = ++i;
         } else {
-            out.append(bytes, i, length);
             i += length;
         }
     }
+    out.append(bytes, run, bytes.size() - run);
     return out;
 }
 
