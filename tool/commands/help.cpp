@@ -40,10 +40,17 @@ const char kCodePage[] =
     "                 and a byte that does not convert is shown as \\xHH\n";
 
 const char kJobs[] =
-    "  --jobs N       read N images at once, 1 to 64; by default as many as the\n"
+    "  --jobs N       work on N images at once, 1 to 64; by default as many as the\n"
     "                 machine has cores, and more (up to 64) while the files are slow\n"
     "                 to open, as on a network share. Output, errors and exit status\n"
     "                 are the same for any N, in the same order\n";
+
+#if !defined(_WIN32)
+const char kJobsWriting[] =
+    "                 (with --write-embedded no more than the cores by default, each\n"
+    "                 holding a whole image file while it writes it; no image file\n"
+    "                 is ever written by two at once)\n";
+#endif
 
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
@@ -295,7 +302,11 @@ std::string Extensions() {
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
-        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kCodePage + kTagEnd;
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs +
+#if !defined(_WIN32)
+               kJobsWriting +
+#endif
+               kCodePage + kTagEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
@@ -309,7 +320,7 @@ std::string HelpText(const std::string& command) {
 #if defined(_WIN32)
     if (command == "edit") return kEdit;
 #else
-    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kCodePage;
+    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
 #endif
     throw UsageError("unknown command '" + command + "'");
 }

@@ -24,24 +24,29 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
     std::optional<SidecarRun> sidecars;
     std::optional<EmbeddedRun> embedded;
     if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, images, stdout);
-    if (line.embedded.write) embedded.emplace(keywords, line.embedded, stdout);
+    if (line.embedded.write) embedded.emplace(keywords, line.embedded, images, stdout);
     const bool untag = line.command == "untag";
-    struct Work {
-        ImageSizeResult read;
+    // Each thread holds a whole image file, twice, while it writes it: more
+    // threads than cores would not make a disk faster, only memory fuller.
+    Jobs jobs = line.jobs;
+    if (embedded) jobs.growWhenWaiting = false;
+    struct Written {
         std::optional<SidecarRun::Outcome> sidecar;
+        std::optional<EmbeddedRun::Outcome> file;
     };
     RunInOrder(
-        images.size(), line.jobs,
+        images.size(), jobs,
         [&](std::size_t i) {
-            Work work;
             // untag takes out every keyword of the rules, whatever the image's size.
-            if (!untag) work.read = SizeOf(images[i], line.storedSize);
-            if (sidecars) work.sidecar = sidecars->Work(i, work.read);
-            return work;
+            const ImageSizeResult read = untag ? ImageSizeResult() : SizeOf(images[i], line.storedSize);
+            Written written;
+            if (sidecars) written.sidecar = sidecars->Work(i, read);
+            if (embedded) written.file = embedded->Work(i, read);
+            return written;
         },
-        [&](std::size_t i, Work work) {
-            if (sidecars) sidecars->Finish(i, *work.sidecar, report);
-            if (embedded) embedded->Image(images[i], work.read, report);
+        [&](std::size_t i, Written written) {
+            if (sidecars) sidecars->Finish(i, *written.sidecar, report);
+            if (embedded) embedded->Finish(i, *written.file, report);
             report.Step();
         });
     report.Finish();

@@ -13,11 +13,18 @@
 // text says what failed and why.
 class ImageFile {
 public:
-    // Opens the file for reading.
+    // The file, a link's resolved; nothing is opened yet.
     explicit ImageFile(const std::filesystem::path& path);
     ~ImageFile();
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
+
+    // Where the file's name is: the same for every path that leads to the
+    // file, through links too.
+    std::string Place() const;
+
+    // Opens the file for reading, before any of the following.
+    void Open();
 
     // The file's first bytes, up to count (fewer in a shorter file).
     std::string Head(std::size_t count);

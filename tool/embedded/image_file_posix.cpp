@@ -61,6 +61,10 @@ std::string ReadFrom(int fd, off_t offset, std::size_t most) {
     return bytes;
 }
 
+std::filesystem::path Folder(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : ".";
+}
+
 }  // namespace
 
 ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
@@ -71,6 +75,20 @@ ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
         _target = std::filesystem::canonical(path, error);
         if (error) throw EmbeddedError("cannot open: " + error.message());
     }
+}
+
+ImageFile::~ImageFile() {
+    if (_descriptor >= 0) ::close(_descriptor);
+}
+
+std::string ImageFile::Place() const {
+    struct stat folder;
+    if (::stat(Folder(_target).c_str(), &folder) != 0) throw SystemError("cannot open", errno);
+    return std::to_string(folder.st_dev) + ":" + std::to_string(folder.st_ino) + "/" + _target.filename().string();
+}
+
+void ImageFile::Open() {
+    struct stat status;
     Descriptor fd(::open(_target.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) throw SystemError("cannot open", errno);
     if (::fstat(fd.Get(), &status) != 0) throw SystemError("cannot read", errno);
@@ -84,8 +102,6 @@ ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
     _size = status.st_size;
     _modified = status.st_mtim;
 }
-
-ImageFile::~ImageFile() { ::close(_descriptor); }
 
 std::string ImageFile::Head(std::size_t count) { return ReadFrom(_descriptor, 0, count); }
 
@@ -107,7 +123,7 @@ void ImageFile::CheckWritable() const {
 
 void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     CheckWritable();
-    const std::filesystem::path folder = _target.has_parent_path() ? _target.parent_path() : ".";
+    const std::filesystem::path folder = Folder(_target);
     std::string temporary = (folder / ("." + _target.filename().string() + ".XXXXXX")).string();
     Descriptor fd(::mkstemp(temporary.data()));
     if (fd.Get() < 0) throw SystemError("cannot write", errno);

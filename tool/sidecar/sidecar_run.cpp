@@ -1,14 +1,11 @@
 #include "sidecar_run.h"
 
-#include <algorithm>
 #include <exception>
-#include <functional>
-#include <system_error>
-#include <utility>
 
 #include "sidecar_error.h"
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
+#include "tool/parallel/path_repeats.h"
 
 namespace {
 
@@ -16,28 +13,12 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The images whose sidecar some other image of the list may share: those whose
-// sidecar paths, made absolute and lower case, hash alike. A false match only
-// costs the image its turn in order.
+// Per image: another image of the run may have the same sidecar.
 std::vector<bool> MayShareSidecars(const std::vector<ImageEntry>& images, SidecarName form) {
-    std::error_code ignored;
-    const std::filesystem::path current = std::filesystem::current_path(ignored);
-    std::vector<std::pair<std::size_t, std::size_t>> hashes;  // hash, image
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        if (images[i].givenSize) continue;
-        std::string key = (current / SidecarPath(images[i].file, form)).lexically_normal().string();
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-        hashes.emplace_back(std::hash<std::string>()(key), i);
-    }
-    std::sort(hashes.begin(), hashes.end());
-    std::vector<bool> shared(images.size(), false);
-    for (std::size_t i = 1; i < hashes.size(); ++i) {
-        if (hashes[i].first != hashes[i - 1].first) continue;
-        shared[hashes[i - 1].second] = true;
-        shared[hashes[i].second] = true;
-    }
-    return shared;
+    std::vector<std::optional<std::filesystem::path>> sidecars;
+    for (const ImageEntry& image : images)
+        sidecars.push_back(image.givenSize ? std::nullopt : std::optional(SidecarPath(image.file, form)));
+    return MayRepeat(sidecars);
 }
 
 SidecarRun::Outcome Failure(const std::string& subject, const std::string& reason) {

@@ -431,6 +431,18 @@ class Safety(EmbeddedTest):
         self.assertEqual(stat.S_IMODE(os.stat(self.image('photo.png')).st_mode),
                          stat.S_IMODE(os.stat(os.path.join(self.fixtures, 'photo.png')).st_mode))
 
+    def test_a_file_reached_through_a_linked_folder_is_written_once(self):
+        # Each file twice in a row, under names that only the file system knows to be one.
+        os.symlink('images', os.path.join(self.tmp, 'linked'))
+        names = [f'{folder}/{name}' for name in WRITTEN for folder in ('images', 'linked')]
+        status, out, err = self.run_tool('tag', '--write-embedded', '--jobs', '8', self.rules, *names)
+        self.assertEqual((status, err), (0, ''))
+        said = [line.split('  ')[:2] for line in out.splitlines()[:-1]]
+        for name in WRITTEN:
+            self.assertEqual(sorted(what for what, path in said if path.split('/', 1)[1] == name),
+                             ['changed', 'unchanged'], name)
+            self.assertEqual(keywords(self.image(name))[0], OURS[0], name)
+
     def test_other_formats_are_skipped_untouched(self):
         skipped = ['bmp.bmp', 'codestream.jxl', 'cr2.cr2', 'dng.dng', 'exif.heic', 'gif.gif', 'irot.avif',
                    'orf.orf', 'psd.psd', 'tiff.tif']
