@@ -90,12 +90,18 @@ EmbeddedRun::Outcome EmbeddedRun::Update(const ImageEntry& image, const std::vec
         outcome.keywords = wanted;
         return outcome;
     }
-    file.Open();
-    const EmbeddedFormat format = FormatOf(file.Head(kFormatHead));
-    if (!format.container)
+    const auto skipped = [&](const EmbeddedFormat& format) {
         return Result(Kind::Skipped, "skipped  " + image.name + "  (" + format.name +
                                          ": its keywords belong in a sidecar, --write-xmp)");
-    const EmbeddedChange change = UpdateKeywords(format, file.ReadAll(), _merge, wanted);
+    };
+    file.Open();
+    // A link's file by its own name, the name it has in the other programs that read it.
+    EmbeddedFormat format = FormatOf(file.Head(kFormatHead), file.Target());
+    if (!format.container) return skipped(format);
+    const std::string bytes = file.ReadAll();
+    format = ConfirmFormat(format, bytes);
+    if (!format.container) return skipped(format);
+    const EmbeddedChange change = UpdateKeywords(format, bytes, _merge, wanted);
     if (!change.changed) return Result(Kind::Unchanged, "unchanged  " + image.name);
     if (_options.dryRun)
         file.CheckWritable();

@@ -19,6 +19,9 @@ public:
     ImageFile(const ImageFile&) = delete;
     ImageFile& operator=(const ImageFile&) = delete;
 
+    // The file itself, a link's file for a link.
+    const std::filesystem::path& Target() const { return _target; }
+
     // Where the file's name is: the same for every path that leads to the
     // file, through links too.
     std::string Place() const;

@@ -36,13 +36,25 @@ struct Iptc {
     bool inStep = false;  // the resources' digest is the record's
 };
 
+// A record without the zero bytes that pad it to whole LONGs in TIFF.
+std::string_view Unpadded(std::string_view record) {
+    const std::size_t end = record.find_last_not_of('\0');
+    return record.substr(0, end == std::string_view::npos ? 0 : end + 1);
+}
+
 Iptc ReadIptc(IptcPlace place, const KeywordBlocks& blocks) {
     Iptc iptc;
     if (blocks.photoshop) iptc.resources.emplace(*blocks.photoshop);
-    if (place == IptcPlace::Photoshop && iptc.resources)
-        iptc.stored = iptc.resources->Find(PhotoshopResources::kIptc);
-    else if (place == IptcPlace::Separate)
-        iptc.stored = blocks.iptc;
+    const std::optional<std::string> copy =
+        iptc.resources ? iptc.resources->Find(PhotoshopResources::kIptc) : std::nullopt;
+    if (place == IptcPlace::Photoshop) {
+        iptc.stored = copy;
+    } else if (place == IptcPlace::Separate) {
+        // The record's own block, or the resources' copy where it is the only one.
+        iptc.stored = blocks.iptc ? blocks.iptc : copy;
+        if (blocks.iptc && copy && Unpadded(*blocks.iptc) != Unpadded(*copy))
+            throw EmbeddedError("its IPTC-IIM record and the Photoshop resources' copy of it differ");
+    }
     if (iptc.stored) {
         iptc.record = IptcRecord(*iptc.stored);
         const auto digest = iptc.resources ? iptc.resources->Find(PhotoshopResources::kIptcDigest) : std::nullopt;
@@ -52,17 +64,21 @@ Iptc ReadIptc(IptcPlace place, const KeywordBlocks& blocks) {
 }
 
 // The blocks with a new record, the Photoshop resources' copy and digest in
-// step: a record left with nothing of its own goes, and resources left empty too.
+// step: a record left with nothing of its own goes, and resources left empty
+// too. Where the record has a block of its own, resources are not made for it,
+// nor a copy among them that was not there.
 void WriteIptc(IptcPlace place, Iptc& iptc, KeywordBlocks& blocks) {
     std::optional<std::string> record;
     if (!iptc.record.Empty()) record = iptc.record.Bytes();
+    bool copy = true;
     if (place == IptcPlace::Separate) {
         blocks.iptc = record;
         if (!iptc.resources) return;
+        copy = iptc.resources->Find(PhotoshopResources::kIptc).has_value();
     }
     if (!iptc.resources) iptc.resources.emplace();
     if (record) {
-        iptc.resources->Set(PhotoshopResources::kIptc, *record);
+        if (copy) iptc.resources->Set(PhotoshopResources::kIptc, *record);
         iptc.resources->Set(PhotoshopResources::kIptcDigest, Md5(*record));
     } else {
         iptc.resources->Remove(PhotoshopResources::kIptc);

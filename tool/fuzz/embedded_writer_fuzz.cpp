@@ -40,7 +40,7 @@ const std::vector<Keyword>& Known() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    EmbeddedFormat format = FormatOf(file.substr(0, kFormatHead));
+    EmbeddedFormat format = FormatOf(file.substr(0, kFormatHead), size % 5 == 0 ? "fuzz.dng" : "fuzz.tif");
     if (!format.container) return 0;
     // Inputs stay small; a smaller limit for half of them splits their
     // packets into extended XMP all the same.
@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 3 == 0) wanted = known;
     if (size % 3 == 1) wanted = {known[0], known[3]};
     try {
+        format = ConfirmFormat(format, file);
+        if (!format.container) return 0;
         const EmbeddedChange change = UpdateKeywords(format, file, merge, wanted);
         if (change.changed && UpdateKeywords(format, change.file, merge, wanted).changed) __builtin_trap();
     } catch (const VerificationError& e) {

@@ -18,6 +18,7 @@ import tempfile
 import unittest
 
 import list_blocks
+from tiff_container_test import camera_tiff
 
 TOOL = ''
 EXAMPLES = ''
@@ -80,7 +81,10 @@ def everything_else(path):
 
 
 def pixels(path):
-    return subprocess.run(['identify', '-format', '%#', path], capture_output=True, check=True).stdout
+    """ImageMagick's pixel signature, a line per page; a DNG read as the TIFF
+    it is, as ImageMagick would hand it to a raw decoder."""
+    source = 'tiff:' + path if path.endswith('.dng') else path
+    return subprocess.run(['identify', '-format', '%#\n', source], capture_output=True, check=True).stdout
 
 
 def other_blocks(path):
@@ -240,9 +244,27 @@ def make_fixtures(folder):
     for name in ('opaque.png', 'alpha.png', 'alpha.webp', 'exif.bin'):
         os.remove(path(name))
 
+    # TIFF: a camera's, with a makernote, IPTC as LONGs and a thumbnail; a
+    # DNG-like one, big-endian, its raw images in SubIFDs at twice IFD0's
+    # size; and pages as ImageMagick writes them, with exiftool's keywords
+    # and the Photoshop resources' digest of IPTC.
+    convert('-size', '16x12', 'gradient:', path('thumbnail.jpg'))
+    camera_tiff(path('camera.tif'), 'II', dng=False, thumbnail=path('thumbnail.jpg'), size=(16, 12))
+    camera_tiff(path('dng-like.dng'), 'MM', dng=True, thumbnail=None, size=(16, 12))
+    os.remove(path('thumbnail.jpg'))
+    convert('-size', '320x240', 'gradient:navy-orange', '(', '-size', '160x120', 'plasma:', ')', '-compress', 'lzw',
+            '-define', 'tiff:rows-per-strip=16', path('pages.tif'))
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=harbour', '-IPTC:Keywords=harbour',
+                    '-Exif:DateTimeOriginal=2024:01:02 03:04:05', path('pages.tif')], check=True)
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-IPTCDigest=new', path('pages.tif')], check=True)
 
-WRITTEN = ['camera.jpg', 'extended.jpg', 'extended.webp', 'iptc-only.jpg', 'lossless.webp', 'mpf-xmp-behind.jpg',
-           'mpf.jpg', 'near-64k.jpg', 'photo.png', 'simple.webp']
+
+WRITTEN = ['camera.jpg', 'camera.tif', 'dng-like.dng', 'extended.jpg', 'extended.webp', 'iptc-only.jpg',
+           'lossless.webp', 'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'simple.webp']
+# Keywords the fixtures hold before: in XMP, and in IPTC where it differs.
+USER_KEYWORDS = {'near-64k.jpg': ['harbour'], 'iptc-only.jpg': ['harbour'], 'mpf-xmp-behind.jpg': ['harbour'],
+                 'camera.tif': ['old'], 'dng-like.dng': ['old'], 'pages.tif': ['harbour']}
+USER_IPTC = {'iptc-only.jpg': ['harbour', 'Anna']}
 
 
 class EmbeddedTest(unittest.TestCase):
@@ -281,10 +303,8 @@ class Tag(EmbeddedTest):
             f'{len(names)} images read; in the files: {len(names)} changed, 0 unchanged, 0 skipped; 0 errors'])
         for name in names:
             path = self.image(name)
-            xmp_user = ['harbour'] if name in ('near-64k.jpg', 'iptc-only.jpg', 'mpf-xmp-behind.jpg') else []
-            iptc_user = ['harbour', 'Anna'] if name == 'iptc-only.jpg' else xmp_user
-            subjects = (iptc_user if name == 'iptc-only.jpg' else xmp_user) + OURS[2]
-            expected = [OURS[0], OURS[1], subjects, subjects if name.endswith('.jpg') else []]
+            subjects = USER_IPTC.get(name, USER_KEYWORDS.get(name, [])) + OURS[2]
+            expected = [OURS[0], OURS[1], subjects, subjects if name.endswith(('.jpg', '.tif', '.dng')) else []]
             self.assertEqual(keywords(path), expected, name)
             old_dump, old_pixels, old_blocks = before[name]
             self.assertEqual(everything_else(path), old_dump, name)
@@ -444,10 +464,12 @@ class Safety(EmbeddedTest):
             self.assertEqual(keywords(self.image(name))[0], OURS[0], name)
 
     def test_other_formats_are_skipped_untouched(self):
-        skipped = ['bmp.bmp', 'codestream.jxl', 'cr2.cr2', 'dng.dng', 'exif.heic', 'gif.gif', 'irot.avif',
-                   'orf.orf', 'psd.psd', 'tiff.tif']
+        # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.
+        renamed = {'tiff.nef': 'tiff.tif', 'cr2.tif': 'cr2.cr2', 'dng.tif': 'dng.dng', 'tiff.dng': 'tiff.tif'}
+        skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'codestream.jxl', 'cr2.cr2', 'exif.heic', 'gif.gif',
+                   'irot.avif', 'orf.orf', 'psd.psd', *renamed]
         for name in skipped:
-            shutil.copy(os.path.join(SEEDS, name), self.image(name))
+            shutil.copy(os.path.join(SEEDS, renamed.get(name, name)), self.image(name))
         before = snapshot(self.images)
         status, out, err = self.run_tool('tag', '--write-embedded', self.rules,
                                          *('images/' + name for name in skipped))

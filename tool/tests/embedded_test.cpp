@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool/embedded/bytes.h"
@@ -12,6 +14,7 @@
 #include "tool/embedded/md5.h"
 #include "tool/embedded/photoshop_resources.h"
 #include "tool/embedded/png_container.h"
+#include "tool/embedded/tiff_container.h"
 #include "tool/embedded/webp_container.h"
 #include "tool/imageinfo/exiv2_setup.h"
 #include "tool/keywords/xmp_packet.h"
@@ -181,6 +184,25 @@ TEST(WebpContainer, ASimpleFileGainsItsCanvasFromTheBitstream) {
     EXPECT_EQ(written.substr(written.size() - 12), "XMP \x03\0\0\0xmp\0"s);
 }
 
+// An 8x6 grey little-endian TIFF of one strip, with these keyword blocks.
+std::string Tiff(const KeywordBlocks& blocks) {
+    std::string file = "II*\0\x38\0\0\0"s + std::string(48, '\x80');
+    const std::uint16_t entries[][2] = {{256, 8}, {257, 6}, {258, 8}, {259, 1}, {262, 1},
+                                        {273, 8}, {277, 1}, {278, 6}, {279, 48}};
+    file += "\x09\0"s;
+    for (const auto& [tag, value] : entries) {
+        std::string entry(12, '\0');
+        entry[0] = static_cast<char>(tag & 0xFF);
+        entry[1] = static_cast<char>(tag >> 8);
+        entry[2] = 3;  // SHORT
+        entry[4] = 1;
+        entry[8] = static_cast<char>(value);
+        file += entry;
+    }
+    file += std::string(4, '\0');
+    return TiffContainer().Write(file, blocks);
+}
+
 class UpdateKeywordsTest : public ::testing::Test {
 protected:
     void SetUp() override { PrepareExiv2(); }
@@ -225,6 +247,36 @@ TEST_F(UpdateKeywordsTest, AKeywordTooLongForIptcStaysInXmpWhole) {
     EXPECT_EQ(change.xmpOnly, std::vector<std::string>{longOne.name});
     EXPECT_EQ(Subjects(change.file), (std::vector<std::string>{longOne.name, fits.name}));
     EXPECT_EQ(IptcKeywords(change.file), std::vector<std::string>{fits.name});
+}
+
+TEST_F(UpdateKeywordsTest, TiffKeepsThePhotoshopCopyOfItsIptcRecordInStepWhereThereIsOne) {
+    const TiffContainer tiff;
+    const EmbeddedFormat tiffFormat{"TIFF", &tiff, IptcPlace::Separate, 0, false};
+    const KeywordMerge merge({landscape}, false);
+    const std::string iim = DataSet(2, 25, "harbour");
+    const std::string other = Resource(0x03ED, "resolution");
+    const auto update = [&](const std::optional<std::string>& record, const std::string& resources) {
+        KeywordBlocks blocks;
+        blocks.iptc = record;
+        blocks.photoshop = resources;
+        const KeywordBlocks written = tiff.Read(UpdateKeywords(tiffFormat, Tiff(blocks), merge, {landscape}).file);
+        EXPECT_EQ(IptcRecord(*written.iptc).Keywords(), (std::vector<std::string>{"harbour", "横長"}));
+        const PhotoshopResources now(*written.photoshop);
+        EXPECT_EQ(now.Find(0x0425), Md5(*written.iptc));
+        EXPECT_EQ(now.Others(), PhotoshopResources(other).Others());
+        return std::make_pair(*written.iptc, now.Find(0x0404));
+    };
+    // A copy follows the record; none is made where there was none.
+    const auto [record, copy] = update(iim, other + Resource(0x0404, iim));
+    EXPECT_EQ(copy, record);
+    EXPECT_EQ(update(iim, other).second, std::nullopt);
+    // A record among the resources alone is the file's record, and gains the tag of its own.
+    EXPECT_EQ(update(std::nullopt, other + Resource(0x0404, iim)).second, record);
+    // Two records that differ: which one readers see is unknown, so the file is left alone.
+    KeywordBlocks differing;
+    differing.iptc = iim;
+    differing.photoshop = other + Resource(0x0404, DataSet(2, 25, "quay"));
+    EXPECT_THROW(UpdateKeywords(tiffFormat, Tiff(differing), merge, {landscape}), EmbeddedError);
 }
 
 }  // namespace

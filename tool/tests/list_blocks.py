@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Lists the blocks of a JPEG, PNG or WebP file, one a line: its name, its
-length and the SHA-256 of its bytes; for JPEG also the images that an MPF
+"""Lists the blocks of a JPEG, PNG, WebP or TIFF file, one a line: its name,
+its length and the SHA-256 of its bytes; for JPEG also the images that an MPF
 index places after the primary image, found through its offsets; a PNG
-chunk whose CRC is wrong is named so. Written
-apart from quenlow's own reader, to compare a file before and after a write.
+chunk whose CRC is wrong is named so; for TIFF every directory's entries,
+their values and the image data they point to, by where they are in the
+structure, IFD0's keyword entries (700, 33723, 34377) and their values left
+out. Written apart from quenlow's own reader, to compare a file before and
+after a write.
 
 usage: list_blocks.py FILE
 """
@@ -100,6 +103,50 @@ def webp_blocks(data):
     return blocks
 
 
+def tiff_blocks(data):
+    order = '<' if data[:2] == b'II' else '>'
+    sizes = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 6: 1, 7: 1, 8: 2, 9: 4, 10: 8, 11: 4, 12: 8, 13: 4}
+    pointers = {330: 'SubIFD', 34665: 'Exif', 34853: 'GPS', 40965: 'Interop'}
+    image_data = [(273, 279, 'strip'), (324, 325, 'tile'), (513, 514, 'JPEG data')]
+    blocks = [('header', data[:4])]
+
+    def numbers(entry):
+        kind, count, value = entry
+        return struct.unpack(order + ('H' if kind == 3 else 'I') * count, value)
+
+    def directory(at, name, ifd0):
+        count = struct.unpack(order + 'H', data[at:at + 2])[0]
+        entries = {}
+        for i in range(count):
+            raw = data[at + 2 + 12 * i:at + 14 + 12 * i]
+            tag, kind, n = struct.unpack(order + 'HHI', raw[:8])
+            size = sizes.get(kind, 0) * n
+            value_at = at + 10 + 12 * i if size <= 4 else struct.unpack(order + 'I', raw[8:])[0]
+            entries[tag] = (kind, n, data[value_at:value_at + size])
+            if ifd0 and tag in (700, 33723, 34377):
+                continue
+            blocks.append(('%s entry %d' % (name, tag), raw))
+            if size > 4:
+                blocks.append(('%s entry %d value' % (name, tag), entries[tag][2]))
+        following = data[at + 2 + 12 * count:at + 6 + 12 * count]
+        blocks.append((name + ' next IFD', following))
+        for offsets, lengths, what in image_data:
+            if offsets in entries and lengths in entries:
+                for k, (offset, length) in enumerate(zip(numbers(entries[offsets]), numbers(entries[lengths]))):
+                    blocks.append(('%s %s %d' % (name, what, k), data[offset:offset + length]))
+        for tag, child in pointers.items():
+            if tag in entries:
+                for k, offset in enumerate(numbers(entries[tag])):
+                    directory(offset, '%s %s%d' % (name, child, k), False)
+        return struct.unpack(order + 'I', following)[0]
+
+    at, index = struct.unpack(order + 'I', data[4:8])[0], 0
+    while at:
+        at = directory(at, 'IFD%d' % index, index == 0)
+        index += 1
+    return blocks
+
+
 def blocks(path):
     """(name, length, sha256) of every block of the file, in order."""
     with open(path, 'rb') as f:
@@ -110,8 +157,10 @@ def blocks(path):
         found = png_blocks(data)
     elif data.startswith(b'RIFF') and data[8:12] == b'WEBP':
         found = webp_blocks(data)
+    elif data[:4] in (b'II*\0', b'MM\0*'):
+        found = tiff_blocks(data)
     else:
-        raise ValueError('not a JPEG, PNG or WebP file: ' + path)
+        raise ValueError('not a JPEG, PNG, WebP or TIFF file: ' + path)
     return [(name, len(chunk), hashlib.sha256(chunk).hexdigest()) for name, chunk in found]
 
 
