@@ -133,7 +133,8 @@ const char kTagEnd[] =
     "file too), and an attribute text that does not convert (nothing is written for\n"
     "that image). Sidecars and files are written to a temporary file in their\n"
     "folder, flushed to the disk and renamed over the old one, so that a crash\n"
-    "leaves the old file or the new one whole; a symbolic link stays a link to the\n"
+    "leaves the old file or the new one whole; Ctrl-C, SIGTERM or SIGHUP during a\n"
+    "write removes the temporary file too. A symbolic link stays a link to the\n"
     "rewritten file.\n"
 #endif
     ;

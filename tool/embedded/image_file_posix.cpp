@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "container.h"
+#include "tool/platform/temporary_file.h"
 
 namespace {
 
@@ -124,12 +125,12 @@ void ImageFile::CheckWritable() const {
 void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     CheckWritable();
     const std::filesystem::path folder = Folder(_target);
-    std::string temporary = (folder / ("." + _target.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkstemp(temporary.data()));
+    const TemporaryFile temporary((folder / ("." + _target.filename().string() + ".XXXXXX")).string());
+    Descriptor fd(temporary.Descriptor());
     if (fd.Get() < 0) throw SystemError("cannot write", errno);
     const auto fail = [&](const char* doing) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.Path().c_str());
         return SystemError(doing, error);
     };
     // The owner first: a change of owner clears the set-user-ID bits that the mode then sets.
@@ -143,10 +144,10 @@ void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     if (::stat(_target.c_str(), &status) != 0) throw fail("cannot write");
     if (status.st_ino != _inode || status.st_dev != _device || status.st_size != _size ||
         status.st_mtim.tv_sec != _modified.tv_sec || status.st_mtim.tv_nsec != _modified.tv_nsec) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.Path().c_str());
         throw EmbeddedError("was changed by someone else while being rewritten");
     }
-    if (::rename(temporary.c_str(), _target.c_str()) != 0) throw fail("cannot write");
+    if (::rename(temporary.Path().c_str(), _target.c_str()) != 0) throw fail("cannot write");
     // The rename itself to the disk.
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() >= 0) ::fsync(directory.Get());

@@ -10,6 +10,7 @@ import hashlib
 import json
 import os
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -462,6 +463,29 @@ class Safety(EmbeddedTest):
             self.assertEqual(sorted(what for what, path in said if path.split('/', 1)[1] == name),
                              ['changed', 'unchanged'], name)
             self.assertEqual(keywords(self.image(name))[0], OURS[0], name)
+
+    def test_an_interrupted_write_leaves_the_old_file_and_no_temporary_file(self):
+        # A trailer after the image makes the file large, and its write long enough to be caught.
+        with open(self.image('camera.jpg'), 'rb') as f:
+            old = f.read() + bytes(48 << 20)
+        interrupted = 0
+        for signal_number in [signal.SIGINT, signal.SIGTERM] * 3:
+            with open(self.image('large.jpg'), 'wb') as f:
+                f.write(old)
+            writer = subprocess.Popen([TOOL, 'tag', '--write-embedded', self.rules, 'images/large.jpg'],
+                                      cwd=self.tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            while writer.poll() is None:
+                if any(name.startswith('.large.jpg.') for name in os.listdir(self.images)):
+                    writer.send_signal(signal_number)
+                    break
+            writer.wait(timeout=120)
+            self.assertEqual([name for name in os.listdir(self.images) if name.startswith('.')], [])
+            if writer.returncode == -signal_number:
+                interrupted += 1
+                self.assertEqual(digest(self.image('large.jpg')), hashlib.sha256(old).hexdigest())
+            else:
+                self.assertEqual(writer.returncode, 0, 'the write ended before the signal came')
+        self.assertGreater(interrupted, 0, 'no write was caught with its temporary file')
 
     def test_other_formats_are_skipped_untouched(self):
         # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.
