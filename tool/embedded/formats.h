@@ -19,7 +19,7 @@ struct EmbeddedFormat {
     IptcPlace iptc = IptcPlace::None;
     std::size_t xmpLimit = 0;  // the most bytes of XMP its block holds; 0 for no limit
     // TIFF and DNG: whether IFD0 must hold DNGVersion, for ConfirmFormat.
-    std::optional<bool> dng;
+    std::optional<bool> dng = std::nullopt;
 };
 
 // How many of a file's first bytes FormatOf needs.

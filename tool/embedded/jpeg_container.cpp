@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "bytes.h"
-#include "md5.h"
 
 using namespace std::string_view_literals;
 
@@ -204,7 +203,12 @@ void AppendXmp(std::string& out, const KeywordBlocks& blocks) {
     if (!blocks.extendedXmp) return;
     const std::string& extended = *blocks.extendedXmp;
     if (extended.size() > 0xFFFFFFFFu) throw EmbeddedError("its extended XMP packet is too large");
-    std::string header = Md5Hex(extended);
+    // The chunks go by the name the packet gives them, which readers look
+    // for; a packet we wrote names its extension by its MD5 digest, as the
+    // standard has it, but another writer's may not, and a packet that keeps
+    // its bytes keeps its extension's name too.
+    std::string header = NamedExtension(*blocks.xmp);
+    if (header.empty()) throw EmbeddedError("extended XMP that its XMP packet does not name");
     AppendBig32(header, static_cast<std::uint32_t>(extended.size()));
     const std::size_t chunk = kMostPayload - kExtendedSignature.size() - kExtendedHeader;
     for (std::size_t offset = 0; offset < extended.size(); offset += chunk) {
@@ -346,6 +350,12 @@ void MoveMpfFields(std::string& out, std::string_view file, const Layout& layout
         for (const MpfEntry& entry : index->entries)
             if (entry.offset != 0 && index->header + entry.offset < layout.imageEnd)
                 throw EmbeddedError("its MPF index finds an image inside the primary image");
+    // A size of the primary image that is not the image's stays as it is, and
+    // must not come to be the new image's by chance: it would then read as
+    // the image's, which it was not.
+    if (!index->entries.empty() && index->entries[0].offset == 0 && index->entries[0].size != layout.imageEnd &&
+        index->entries[0].size == imageEnd)
+        throw EmbeddedError("its MPF index gives a wrong size of the primary image, which the rewrite would make right");
     for (const MpfField& field : MovingFields(*index, layout)) {
         const std::uint64_t value = field.primarySize ? imageEnd
                                                       : std::uint64_t{field.value} + (imageEnd - header) -

@@ -367,6 +367,7 @@ std::string TiffContainer::Write(std::string_view file, const KeywordBlocks& blo
 std::vector<Block> TiffContainer::Blocks(std::string_view file) const { return TiffStructure(file).Blocks(); }
 
 bool TiffContainer::IsDng(std::string_view file) const {
-    const std::vector<Entry>& ifd0 = TiffStructure(file).Ifd0();
-    return std::any_of(ifd0.begin(), ifd0.end(), [](const Entry& entry) { return entry.tag == kDngVersion; });
+    const TiffStructure tiff(file);
+    return std::any_of(tiff.Ifd0().begin(), tiff.Ifd0().end(),
+                       [](const Entry& entry) { return entry.tag == kDngVersion; });
 }

@@ -132,6 +132,25 @@ TEST(JpegContainer, RefusesWhatItCannotWriteWhole) {
     EXPECT_THROW(jpeg.Read(broken), EmbeddedError);
 }
 
+TEST(JpegContainer, ExtendedXmpKeepsTheNameItsPacketGivesIt) {
+    const JpegContainer jpeg;
+    // Another writer's name, not the extension's MD5 digest: readers look
+    // for the chunks by the name the packet gives.
+    const std::string guid(32, 'A');
+    const std::string extension = "<x:xmpmeta/>";
+    std::string chunk = "http://ns.adobe.com/xmp/extension/\0"s + guid;
+    AppendBig32(chunk, static_cast<std::uint32_t>(extension.size()));
+    AppendBig32(chunk, 0);
+    const std::string file =
+        Jpeg(Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0xmpNote:HasExtendedXMP=\""s + guid + "\"") +
+             Segment(0xE1, chunk + extension));
+    const KeywordBlocks blocks = jpeg.Read(file);
+    ASSERT_EQ(blocks.extendedXmp, extension);
+    const std::string written = jpeg.Write(file, blocks);
+    EXPECT_EQ(jpeg.Read(written).extendedXmp, extension);
+    EXPECT_EQ(written, file);
+}
+
 TEST(PngContainer, ReadsACompressedPacketAndWritesItBeforeTheImageData) {
     const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>";
     uLongf length = compressBound(packet.size());
