@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sidecar_error.h"
+#include "tool/platform/temporary_file.h"
 
 namespace {
 
@@ -89,15 +90,15 @@ std::optional<SidecarContents> ReadSidecar(const std::filesystem::path& file) {
 
 void WriteSidecar(const std::filesystem::path& file, const std::string& text, std::optional<mode_t> mode) {
     // A hidden name beside the sidecar: the rename stays within one file system.
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkstemp(temporary.data()));
+    const TemporaryFile temporary((file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string());
+    Descriptor fd(temporary.Descriptor());
     if (fd.Get() < 0) throw SystemError("cannot write");
     const bool written = WriteAll(fd.Get(), text) && ::fchmod(fd.Get(), mode.value_or(kNewFileMode)) == 0 &&
                          ::fsync(fd.Get()) == 0 && ::close(fd.Release()) == 0 &&
-                         ::rename(temporary.c_str(), file.c_str()) == 0;
+                         ::rename(temporary.Path().c_str(), file.c_str()) == 0;
     if (!written) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.Path().c_str());
         errno = error;
         throw SystemError("cannot write");
     }
