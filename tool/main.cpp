@@ -22,7 +22,7 @@ int Dispatch(const CommandLine& line) {
         std::fputs(HelpText(command).c_str(), stdout);
         return 0;
     }
-    if (command == "tag") return RunTag(line);
+    if (command == "tag" || command == "untag") return RunTag(line);
     if (command == "explain") return RunExplain(line);
     if (command == "check") return RunCheck(line);
     if (command == "show") return RunShow(line);

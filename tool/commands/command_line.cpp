@@ -40,21 +40,45 @@ unsigned ParseJobs(const std::string& value) {
 }
 
 const char* const kCommands[] = {"tag", "explain", "check", "show", "stats", "new", "add", "set", "remove", "enable",
-                                 "disable", "move",
+                                 "disable", "move", "untag",
 #if defined(_WIN32)
                                  "edit",
 #endif
 };
 
+// The options that write keywords, of tag and untag.
+void AddWriteOptions(CLI::App& command, CommandLine& line, CLI::Option* format) {
+    CLI::Option* xmp = command.add_flag("--write-xmp", line.sidecars.write);
+    CLI::Option* embedded = command.add_flag("--write-embedded", line.embedded.write);
+    if (format) {
+        xmp->excludes(format);
+        embedded->excludes(format);
+    }
+    command.add_option_function<std::string>(
+               "--xmp-name", [&line](const std::string& value) { line.sidecars.name = ParseSidecarName(value); })
+        ->needs(xmp);
+    command.add_flag("--keep-mtime", line.embedded.keepTime)->needs(embedded);
+    if (command.get_name() == "tag") command.add_flag("--remove-stale", line.sidecars.removeStale);
+    command.add_flag("--dry-run", line.sidecars.dryRun);
+}
+
 void AddTagOptions(CLI::App& tag, CommandLine& line) {
     CLI::Option* format = tag.add_option_function<std::string>(
         "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
-    CLI::Option* write = tag.add_flag("--write-xmp", line.sidecars.write)->excludes(format);
-    tag.add_option_function<std::string>(
-           "--xmp-name", [&line](const std::string& value) { line.sidecars.name = ParseSidecarName(value); })
-        ->needs(write);
-    tag.add_flag("--remove-stale", line.sidecars.removeStale)->needs(write);
-    tag.add_flag("--dry-run", line.sidecars.dryRun)->needs(write);
+    AddWriteOptions(tag, line, format);
+}
+
+// Options given to both targets, and those that need one.
+void CheckWriteOptions(CommandLine& line) {
+    const bool writes = line.sidecars.write || line.embedded.write;
+    if (line.command == "untag" && !writes && !line.help)
+        throw UsageError("untag needs --write-xmp or --write-embedded");
+    if (!writes && (line.sidecars.dryRun || line.sidecars.removeStale))
+        throw UsageError(std::string(line.sidecars.dryRun ? "--dry-run" : "--remove-stale") +
+                         " needs --write-xmp or --write-embedded");
+    line.embedded.dryRun = line.sidecars.dryRun;
+    line.embedded.removeStale = line.sidecars.removeStale;
+    line.sidecars.untag = line.embedded.untag = line.command == "untag";
 }
 
 // The options of the commands that change a rule file.
@@ -91,11 +115,11 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
     if (name == "tag") AddTagOptions(*command, line);
-    if (name == "tag" || name == "stats") {
-        command->add_flag("--stored-size", line.storedSize);
+    if (name == "untag") AddWriteOptions(*command, line, nullptr);
+    if (name == "tag" || name == "stats") command->add_flag("--stored-size", line.storedSize);
+    if (name == "tag" || name == "stats" || name == "untag")
         command->add_option_function<std::string>(
             "--jobs", [&line](const std::string& value) { line.jobs = Jobs::Fixed(ParseJobs(value)); });
-    }
     if (name == "stats") {
         command->add_option_function<std::string>(
             "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
@@ -140,5 +164,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         if (line.command.empty()) throw UsageError("no command given");
         line.operands.insert(line.operands.end(), optionsEnd + 1, arguments.end());
     }
+    CheckWriteOptions(line);
     return line;
 }

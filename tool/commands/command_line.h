@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/embedded/embedded_options.h"
 #include "tool/output/tag_writer.h"
 #include "tool/parallel/jobs.h"
 #include "tool/rules/rule_input.h"
@@ -17,8 +18,9 @@ public:
 };
 
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
-// tag and stats also: [--jobs N]
-// tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] [--remove-stale] [--dry-run]
+// tag, untag and stats also: [--jobs N]
+// tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] --write-embedded [--keep-mtime]
+//                    [--remove-stale] [--dry-run]; untag the same but --remove-stale
 // stats also: [--svg FILE] [--all-unmatched]; show also --format text|json
 // new also: [--examples] [--force]
 // add also: [--category PATH] [--tolerance T] [--off] [--at N]
@@ -29,8 +31,9 @@ struct CommandLine {
     OutputFormat format = OutputFormat::Text;
     unsigned codePage = 932;  // of the rule file's texts
     bool storedSize = false;  // the size the file stores, not the size shown
-    Jobs jobs = Jobs::Automatic();  // tag, stats: how many images are read at once
+    Jobs jobs = Jobs::Automatic();  // tag, untag, stats: how many images are worked on at once
     SidecarOptions sidecars;
+    EmbeddedOptions embedded;
     std::optional<std::string> svgFile;  // stats: where to draw the picture
     bool allUnmatched = false;           // stats: name every image that matches no rule
     RuleInput rule;                      // add, set: the rule's fields as typed

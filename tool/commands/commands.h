@@ -7,6 +7,7 @@
 // (check).
 // They throw UsageError for wrong operands and RuleFileError when the rule
 // file does not load.
+// RunTag runs untag too: the same images and targets, keywords taken out.
 int RunTag(const CommandLine& line);
 int RunExplain(const CommandLine& line);
 int RunCheck(const CommandLine& line);

@@ -24,6 +24,8 @@ const char kTool[] =
     "  enable RULES N...        switch rules on\n"
     "  disable RULES N...       switch rules off\n"
     "  move RULES N TO          move rule N to position TO\n"
+    "  untag RULES PATH...      take the keywords that tag wrote out of sidecars and\n"
+    "                           image files\n"
 #if defined(_WIN32)
     "  edit RULES               edit the rules in the rule list dialog and save them\n"
 #endif
@@ -37,17 +39,23 @@ const char kCodePage[] =
     "                 UTF-8, and a byte that does not convert is shown as \\xHH\n";
 
 const char kJobs[] =
-    "  --jobs N       read N images at once, 1 to 64; by default as many as the\n"
+    "  --jobs N       work on N images at once, 1 to 64; by default as many as the\n"
     "                 machine has cores, and more (up to 64) while the files are slow\n"
     "                 to open, as on a network share. Output, errors and exit status\n"
     "                 are the same for any N, in the same order\n";
 
+const char kJobsWriting[] =
+    "                 (with --write-embedded no more than the cores by default, each\n"
+    "                 holding a whole image file while it writes it; no image file\n"
+    "                 is ever written by two at once)\n";
+
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
     "                   [--codepage N] RULES PATH...\n"
-    "       quenlow tag --write-xmp [--xmp-name image.ext.xmp|image.xmp]\n"
-    "                   [--remove-stale] [--dry-run] [--stored-size] [--jobs N]\n"
-    "                   [--codepage N] RULES PATH...\n"
+    "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
+    "                   [--write-embedded [--keep-mtime]] [--remove-stale]\n"
+    "                   [--dry-run] [--stored-size] [--jobs N] [--codepage N]\n"
+    "                   RULES PATH...\n"
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
     "The size is the image's as it is shown: an image whose orientation turns it a\n"
@@ -75,22 +83,51 @@ const char kTagOptions[] =
     "                 dc:subject (the name). The rest of a sidecar is kept and the\n"
     "                 image is never touched; a missing sidecar is created. Prints a\n"
     "                 line per image: created or changed (+added -removed keywords),\n"
-    "                 or unchanged; then a summary\n"
+    "                 or unchanged; then a summary. Sidecars are read by darktable,\n"
+    "                 digiKam and photo servers, and by Lightroom Classic for camera\n"
+    "                 raw files only\n"
     "  --xmp-name F   the sidecar's name: image.ext.xmp (photo.jpg.xmp, the default)\n"
     "                 or image.xmp (photo.xmp)\n"
+    "  --write-embedded\n"
+    "                 merge the same keywords into the XMP inside each JPEG, PNG,\n"
+    "                 WebP, TIFF and DNG file, and in JPEG, TIFF and DNG also into\n"
+    "                 the IPTC-IIM Keywords (UTF-8, with the Photoshop digest that\n"
+    "                 says XMP and IPTC agree; a keyword longer than 64 bytes stays\n"
+    "                 in XMP alone), for Lightroom Classic, Windows Explorer and\n"
+    "                 Photos, Apple Photos and PhotoPrism, which read no sidecar for\n"
+    "                 these. Keywords the file holds only in IPTC go into its XMP\n"
+    "                 too. Nothing else in the file changes: every other segment,\n"
+    "                 chunk, directory entry, strip or tile keeps its bytes and its\n"
+    "                 place, and the new file is checked for that before it replaces\n"
+    "                 the old one. Camera raw files are TIFF files inside as well, so\n"
+    "                 a file built as TIFF is written only when named .tif or .tiff\n"
+    "                 without DNGVersion in its first directory, or named .dng with\n"
+    "                 it. Files of other formats and camera raw files (NEF, CR2, ARW,\n"
+    "                 ...) are skipped: their keywords belong in a sidecar. Prints a\n"
+    "                 line per image: changed, unchanged or skipped; then a summary.\n"
+    "                 With --write-xmp too, each image's sidecar and file are both\n"
+    "                 written\n"
+    "  --keep-mtime   a rewritten file keeps its modification time (by default it\n"
+    "                 gets the current time, so that photo managers see the change)\n"
     "  --remove-stale also remove keywords that a rule of the file gives (enabled or\n"
     "                 not) but the image no longer gets; no other keyword is touched\n"
     "  --dry-run      tell what would be created or changed, writing nothing\n";
 
-const char kTagEnd[] =
+const char kReadEnd[] =
     "\n"
     "An image that cannot be read gives a line on stderr and exit status 1 at the\n"
-    "end; the run goes on. Progress shows on stderr when it is a terminal.\n"
-    "With --write-xmp, so does a size argument, a sidecar that cannot be read,\n"
-    "parsed or written (it is left as it was), and an attribute text that does not\n"
-    "convert (nothing is written for that image). A sidecar is written to a\n"
-    "temporary file in its folder and renamed over the old one; on Windows a sidecar\n"
-    "that another program holds open is tried again for a second.\n";
+    "end; the run goes on. Progress shows on stderr when it is a terminal.\n";
+
+const char kWriteEnd[] =
+    "With --write-xmp or --write-embedded, so does a size argument, a sidecar or\n"
+    "file that cannot be read, parsed or written (it is left as it was; a read-only\n"
+    "file too), and an attribute text that does not convert (nothing is written for\n"
+    "that image). Sidecars and files are written to a temporary file in their\n"
+    "folder, flushed to the disk and renamed over the old one, so that a crash\n"
+    "leaves the old file or the new one whole; Ctrl-C (on Linux SIGTERM or SIGHUP\n"
+    "too) during a write removes the temporary file. A symbolic link stays a link\n"
+    "to the rewritten file. On Windows a file keeps its attributes and access\n"
+    "rules, and one that another program holds open is tried again for a second.\n";
 
 const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"
@@ -227,6 +264,17 @@ const char kStats[] =
     "  --stored-size    the width and height as the file stores them, orientation\n"
     "                   ignored\n";
 
+const char kUntag[] =
+    "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
+    "                     [--write-embedded [--keep-mtime]] [--dry-run]\n"
+    "                     [--jobs N] [--codepage N] RULES PATH...\n"
+    "Takes every keyword that a rule of the file can give (enabled or not) out of\n"
+    "each image's sidecar (--write-xmp) and out of the image file itself\n"
+    "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
+    "is touched, with the same care as tag; PATH as for tag, and the options mean\n"
+    "what they mean there. Prints a line per image and a summary; a sidecar or file\n"
+    "that cannot be written gives a line on stderr and exit status 1 at the end.\n";
+
 #if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
@@ -252,17 +300,19 @@ std::string Extensions() {
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
-        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kCodePage + kTagEnd;
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kJobsWriting + kCodePage +
+               kReadEnd + kWriteEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kTagEnd;
+    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kReadEnd;
     if (command == "new") return std::string(kNew) + kChanges;
     if (command == "add") return std::string(kAdd) + kConditions + kChanges;
     if (command == "set") return std::string(kSet) + kConditions + kChanges;
     if (command == "remove") return std::string(kRemove) + kChanges;
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
+    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
 #if defined(_WIN32)
     if (command == "edit") return kEdit;
 #endif

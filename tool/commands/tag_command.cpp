@@ -1,16 +1,62 @@
 #include <cstdio>
+#include <optional>
 
 #include "commands.h"
 #include "plugin/attribute_result.h"
 #include "tool/imageinfo/image_list.h"
 #include "tool/output/run_report.h"
 #include "tool/parallel/ordered_run.h"
+#include "tool/embedded/embedded_run.h"
 #include "tool/rules/rule_file.h"
 #include "tool/sidecar/sidecar_run.h"
 #include "tool/text/text_converter.h"
 
+namespace {
+
+// tag and untag with --write-xmp and --write-embedded: each image's keywords
+// into each target asked for, the image's size read once.
+int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextConverter& names,
+                  const std::vector<ImageEntry>& images, RunReport& report) {
+    const RuleKeywords keywords(fileRules, names);
+    std::optional<SidecarRun> sidecars;
+    std::optional<EmbeddedRun> embedded;
+    if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, images, stdout);
+    if (line.embedded.write) embedded.emplace(keywords, line.embedded, images, stdout);
+    const bool untag = line.command == "untag";
+    // Each thread holds a whole image file, twice, while it writes it: more
+    // threads than cores would not make a disk faster, only memory fuller.
+    Jobs jobs = line.jobs;
+    if (embedded) jobs.growWhenWaiting = false;
+    struct Written {
+        std::optional<SidecarRun::Outcome> sidecar;
+        std::optional<EmbeddedRun::Outcome> file;
+    };
+    RunInOrder(
+        images.size(), jobs,
+        [&](std::size_t i) {
+            // untag takes out every keyword of the rules, whatever the image's size.
+            const ImageSizeResult read = untag ? ImageSizeResult() : SizeOf(images[i], line.storedSize);
+            Written written;
+            if (sidecars) written.sidecar = sidecars->Work(i, read);
+            if (embedded) written.file = embedded->Work(i, read);
+            return written;
+        },
+        [&](std::size_t i, Written written) {
+            if (sidecars) sidecars->Finish(i, *written.sidecar, report);
+            if (embedded) embedded->Finish(i, *written.file, report);
+            report.Step();
+        });
+    report.Finish();
+    if (sidecars) sidecars->End();
+    if (embedded) embedded->End();
+    return report.AnyFailed() ? 1 : 0;
+}
+
+}  // namespace
+
 int RunTag(const CommandLine& line) {
-    if (line.operands.size() < 2) throw UsageError("tag needs a rule file and at least one image or folder");
+    if (line.operands.size() < 2)
+        throw UsageError(line.command + " needs a rule file and at least one image or folder");
     TextConverter names(line.codePage);
     const ConditionList fileRules = LoadRuleFile(line.operands[0]).rules;
 
@@ -19,19 +65,7 @@ int RunTag(const CommandLine& line) {
     const std::vector<ImageEntry> images = CollectImages(paths, report);
     report.SetTotal(images.size());
 
-    if (line.sidecars.write) {
-        SidecarRun sidecars(fileRules, names, line.sidecars, images, stdout);
-        RunInOrder(
-            images.size(), line.jobs,
-            [&](std::size_t i) { return sidecars.Work(i, SizeOf(images[i], line.storedSize)); },
-            [&](std::size_t i, SidecarRun::Outcome outcome) {
-                sidecars.Finish(i, outcome, report);
-                report.Step();
-            });
-        report.Finish();
-        sidecars.End();
-        return report.AnyFailed() ? 1 : 0;
-    }
+    if (line.sidecars.write || line.embedded.write) return WriteKeywords(line, fileRules, names, images, report);
 
     const ConditionList rules = WithUtf8Texts(fileRules, names);
     TagWriter writer(stdout, line.format);

@@ -16,9 +16,10 @@ public:
 // The blocks of an image file that carry keywords, as raw bytes; an absent
 // block is one the file does not have.
 struct KeywordBlocks {
-    std::optional<std::string> xmp;        // the XMP packet
-    std::optional<std::string> photoshop;  // Photoshop image resources (IPTC-IIM in 0x0404, its digest in 0x0425)
-    std::optional<std::string> iptc;       // an IPTC-IIM record kept apart from the resources (TIFF tag 33723)
+    std::optional<std::string> xmp;          // the XMP packet
+    std::optional<std::string> extendedXmp;  // JPEG: the extended XMP packet that xmp names (others refuse one)
+    std::optional<std::string> photoshop;    // Photoshop image resources (IPTC-IIM in 0x0404, its digest in 0x0425)
+    std::optional<std::string> iptc;         // an IPTC-IIM record kept apart from the resources (TIFF tag 33723)
 };
 
 // One block of a file, for comparing a file before and after a write.

@@ -17,6 +17,8 @@ const std::uint16_t kSignedByte = 6;
 const std::uint16_t kUndefined = 7;
 const std::uint16_t kIfd = 13;
 
+const std::uint16_t kDngVersion = 50706;
+
 const std::uint64_t kHeaderSize = 8;
 const std::uint64_t kEntrySize = 12;
 const std::uint64_t kLargestFile = 0xFFFFFFFF;  // what a 32-bit offset reaches
@@ -324,6 +326,7 @@ KeywordBlocks TiffContainer::Read(std::string_view file) const {
 }
 
 std::string TiffContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
+    if (blocks.extendedXmp) throw EmbeddedError("TIFF holds no extended XMP");
     const TiffStructure tiff(file);
     std::string out(file.substr(0, tiff.Keep()));
     std::map<std::uint16_t, std::string> fresh;
@@ -362,3 +365,9 @@ std::string TiffContainer::Write(std::string_view file, const KeywordBlocks& blo
 }
 
 std::vector<Block> TiffContainer::Blocks(std::string_view file) const { return TiffStructure(file).Blocks(); }
+
+bool TiffContainer::IsDng(std::string_view file) const {
+    const TiffStructure tiff(file);
+    return std::any_of(tiff.Ifd0().begin(), tiff.Ifd0().end(),
+                       [](const Entry& entry) { return entry.tag == kDngVersion; });
+}

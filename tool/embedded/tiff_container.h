@@ -31,6 +31,10 @@ public:
     // An IPTC record that another writer stored as LONGs comes with the zero
     // bytes that pad it to whole LONGs.
     KeywordBlocks Read(std::string_view file) const override;
+    // TIFF has no extended XMP: blocks holding one are refused.
     std::string Write(std::string_view file, const KeywordBlocks& blocks) const override;
     std::vector<Block> Blocks(std::string_view file) const override;
+
+    // Whether IFD0 holds DNGVersion (tag 50706), as a DNG file's does.
+    bool IsDng(std::string_view file) const;
 };

@@ -30,6 +30,8 @@ void PrepareExiv2() {
         Exiv2::XmpParser::initialize(LockRegistrations, &registrations);
         Exiv2::enableBMFF(true);
         Exiv2::LogMsg::setHandler(KeepMessage);
+        // The property that ties a JPEG's XMP to its extended XMP.
+        Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
         return true;
     }();
     (void)prepared;

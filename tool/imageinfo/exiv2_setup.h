@@ -5,8 +5,9 @@
 
 // Exiv2's process-wide set-up, done once before the library is used, by
 // whichever thread comes first: its reading of HEIF, AVIF and CR3 files is
-// off until switched on, its XMP parser must be initialised before threads
-// could race to do it, and its log goes to ThreadExiv2Log.
+// off until switched on, its XMP parser must be initialised and the namespace
+// of extended XMP's note registered before threads could race to do it, and
+// its log goes to ThreadExiv2Log.
 void PrepareExiv2();
 
 // What Exiv2 logged on the calling thread since ClearExiv2Log: the library

@@ -131,6 +131,11 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
     return ReadHeaderFromBytes(bytes);
 }
 
+ImageHeaderResult ReadImageHeaderInMemory(std::string_view file) {
+    FileBytes bytes(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    return ReadHeaderFromBytes(bytes);
+}
+
 const std::vector<std::string>& ImageExtensions() {
     static const std::vector<std::string> extensions = {
         ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".tif", ".tiff", ".heic", ".heif", ".hif",

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image_size.h"
@@ -27,6 +28,9 @@ struct ImageHeaderResult {
 // Reads what the header of the file says; pixels are never decoded. The one
 // place that knows image formats.
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
+
+// The same for a whole file held in memory.
+ImageHeaderResult ReadImageHeaderInMemory(std::string_view file);
 
 // The name extensions, lower case with the dot, of the files ReadImageHeader
 // reads: in folders, files are taken by these.

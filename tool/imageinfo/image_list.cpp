@@ -16,6 +16,7 @@ namespace {
 struct Listed {
     fs::path path;
     bool folder;
+    bool link;
 };
 
 void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunReport& report) {
@@ -24,10 +25,12 @@ void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunRepor
     std::vector<Listed> listed;
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code ignored;
+        // The listing tells links apart without a look at each file, on most file systems.
+        const bool link = it->is_symlink(ignored);
         if (it->is_directory(ignored)) {
-            if (!it->is_symlink(ignored)) listed.push_back({it->path(), true});
+            if (!link) listed.push_back({it->path(), true, false});
         } else if (HasImageExtension(it->path())) {
-            listed.push_back({it->path(), false});
+            listed.push_back({it->path(), false, link});
         }
     }
     if (error) {
@@ -42,7 +45,7 @@ void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunRepor
         if (entry.folder)
             AddFolder(entry.path, images, report);
         else
-            images.push_back({DisplayPath(entry.path), std::move(entry.path), std::nullopt});
+            images.push_back({DisplayPath(entry.path), std::move(entry.path), std::nullopt, entry.link});
     }
 }
 
@@ -68,8 +71,10 @@ std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, 
         }
         const fs::path path = PathFromUtf8(operand);
         std::error_code ignored;
-        if (!fs::is_directory(path, ignored)) {
-            images.push_back({DisplayPath(path), path, std::nullopt});
+        const fs::file_status status = fs::symlink_status(path, ignored);
+        const bool link = fs::is_symlink(status);
+        if (!fs::is_directory(link ? fs::status(path, ignored) : status)) {
+            images.push_back({DisplayPath(path), path, std::nullopt, link});
             continue;
         }
         const std::size_t before = images.size();

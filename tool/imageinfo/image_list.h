@@ -14,6 +14,7 @@ struct ImageEntry {
     std::string name;  // as shown: the file's path, or the size argument
     std::filesystem::path file;
     std::optional<ImageSize> givenSize;
+    bool link = false;  // the file's own name is a symbolic link
 };
 
 // The images the operands stand for, in a stable order: a WIDTHxHEIGHT

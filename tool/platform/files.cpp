@@ -4,12 +4,11 @@
 #include <cerrno>
 
 #include "platform.h"
+#include "temporary_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 
-#include <cwchar>
-#include <random>
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -161,29 +160,22 @@ std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
 
 void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optional<fs::perms>) {
     // A name beside the file's, in the same folder, so that the rename stays on one volume.
-    std::random_device random;
-    fs::path temporary;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        wchar_t suffix[16];
-        std::swprintf(suffix, 16, L".%08x", static_cast<unsigned>(random()));
-        temporary = file.parent_path() / (L"." + file.filename().native() + suffix);
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
-    }
+    const TemporaryFile temporary(file.parent_path() / (L"." + file.filename().native() + L".XXXXXX"));
+    const HANDLE handle = temporary.Handle();
     if (handle == INVALID_HANDLE_VALUE) throw Failure("cannot write", SystemError(GetLastError()));
     bool written = WriteAll(handle, bytes) && FlushFileBuffers(handle);
     DWORD error = written ? 0 : GetLastError();
     CloseHandle(handle);
     // One step that leaves either file whole, done on the disk before it returns.
     const auto move = [&] {
-        return MoveFileExW(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+        return MoveFileExW(temporary.Path().c_str(), file.c_str(), flags) != 0;
     };
     written = written && WhileInUse(move, true);
     if (!written) {
         const bool moving = error == 0;
         if (moving) error = GetLastError();
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(temporary.Path().c_str());
         if (moving && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION))
             throw Failure("cannot write: another program holds it open, or it is read-only", SystemError(error));
         throw Failure("cannot write", SystemError(error));
@@ -302,15 +294,15 @@ std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
 
 void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optional<fs::perms> permissions) {
     // A hidden name beside the file's: the rename stays within one file system.
-    std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    Descriptor fd(::mkstemp(temporary.data()));
+    const TemporaryFile temporary(file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
+    Descriptor fd(temporary.Descriptor());
     if (fd.Get() < 0) throw Failure("cannot write", LastError());
     const mode_t mode = permissions ? static_cast<mode_t>(*permissions) : kNewFileMode;
     const bool written = WriteAll(fd.Get(), bytes) && ::fchmod(fd.Get(), mode) == 0 && ::fsync(fd.Get()) == 0 &&
-                         ::close(fd.Release()) == 0 && ::rename(temporary.c_str(), file.c_str()) == 0;
+                         ::close(fd.Release()) == 0 && ::rename(temporary.Path().c_str(), file.c_str()) == 0;
     if (!written) {
         const std::error_code error = LastError();
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.Path().c_str());
         throw Failure("cannot write", error);
     }
 }

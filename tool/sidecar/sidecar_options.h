@@ -10,4 +10,5 @@ struct SidecarOptions {
     SidecarName name = SidecarName::ImageExtXmp;
     bool removeStale = false;
     bool dryRun = false;
+    bool untag = false;  // every keyword of the rule set taken out, whatever the image
 };

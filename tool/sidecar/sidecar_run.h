@@ -4,22 +4,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "keyword_merge.h"
-#include "plugin/condition_list.h"
 #include "sidecar_options.h"
 #include "tool/imageinfo/image_list.h"
+#include "tool/keywords/keyword_merge.h"
+#include "tool/keywords/rule_keywords.h"
 
 class RunReport;
-class TextConverter;
 
 // tag's sidecar writing: each image's attributes merged into its sidecar as
-// keywords, a line per image on out telling what became of the sidecar, and
-// a summary at the end. Problems go to the run report, one per image.
+// keywords (or with untag, the rule set's keywords taken out), a line per
+// image on out telling what became of the sidecar, and a summary at the end.
+// Problems go to the run report, one per image.
 //
 // An image takes two steps. Work, on any thread and at the same time as other
 // images' work, reads, merges and writes the image's sidecar. Finish, in image
@@ -39,35 +37,23 @@ public:
         std::vector<Keyword> keywords;  // InOrder: the image's keywords
     };
 
-    // rules: as the rule file holds them, in its code page; images: the run's,
-    // by whose positions Work and Finish know them.
-    SidecarRun(const ConditionList& rules, TextConverter& converter, const SidecarOptions& options,
-               const std::vector<ImageEntry>& images, std::FILE* out);
+    // images: the run's, by whose positions Work and Finish know them.
+    SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, const std::vector<ImageEntry>& images,
+               std::FILE* out);
 
     Outcome Work(std::size_t image, const ImageSizeResult& read) const;
     void Finish(std::size_t image, Outcome& outcome, RunReport& report);
     void End();
 
 private:
-    // The UTF-8 forms of a rule's category path and name, made before the run
-    // so that no thread needs the converter.
-    struct RuleTexts {
-        std::optional<Keyword> keyword;  // none for a rule without a name
-        std::string failure;             // why the texts do not convert; empty when they do
-    };
-
-    // The keywords of the rules an image of this size passes; false when a
-    // text does not convert, with the reason.
-    bool Keywords(ImageSize size, std::vector<Keyword>& keywords, std::string& reason) const;
     Outcome Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const;
     void Write(const std::string& line);
 
-    const ConditionList& _rules;
+    const RuleKeywords& _keywords;
     const std::vector<ImageEntry>& _imageList;
     SidecarOptions _options;
     std::FILE* _out;
     KeywordMerge _merge;
-    std::map<std::pair<std::string, std::string>, RuleTexts> _texts;  // by category path and name
     std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
     // shared sidecar path -> the image's path and name as shown, to catch two images sharing one
     std::map<std::filesystem::path::string_type, std::pair<std::filesystem::path::string_type, std::string>> _owners;

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Runs tag and stats with one job and with eight on a library made of the
-generated corpus (broken files included) and checks that everything comes
+"""Runs tag, untag and stats with one job and with eight on a library made of
+the generated corpus (broken files included) and checks that everything comes
 out the same: stdout, stderr, exit status, the picture stats draws, and the
-sidecars written, byte for byte. Run with a ThreadSanitizer build of the tool,
-it also fails on any report of the sanitizer.
+sidecars and image files written, byte for byte. Run with a ThreadSanitizer
+build of the tool, it also fails on any report of the sanitizer.
 
 usage: jobs_test.py QUENLOW MAKE_CORPUS RULES WORK_DIR
 """
@@ -32,8 +32,8 @@ def with_xmp(jpeg, namespace):
 
 def make_library(folder):
     """Copies of the corpus, some images with sidecars already (one that does
-    not parse) or with XMP inside; with --xmp-name image.xmp the corpus's
-    plain.* and raw.* files share sidecars."""
+    not parse) or with XMP inside, and a link to one of its images; with
+    --xmp-name image.xmp the corpus's plain.* and raw.* files share sidecars."""
     shutil.rmtree(folder, ignore_errors=True)
     for copy in range(COPIES):
         target = os.path.join(folder, f'copy{copy}')
@@ -46,6 +46,7 @@ def make_library(folder):
             jpeg = f.read()
         with open(os.path.join(target, 'with-xmp.jpg'), 'wb') as f:
             f.write(with_xmp(jpeg, f'ns{copy}'))
+        os.symlink('jpeg-orientation-6.jpg', os.path.join(target, 'link.jpg'))
 
 
 def tree(folder):
@@ -60,11 +61,14 @@ def tree(folder):
 
 
 class Jobs(unittest.TestCase):
-    def run_tool(self, jobs, arguments):
+    def run_tool(self, jobs, arguments, before):
         """What one run gives: exit status, stdout, stderr, and the library and
-        any picture after it."""
+        any picture after it; before: a run with one job that prepares the
+        library."""
         library = os.path.join(WORK, 'library')
         make_library(library)
+        if before:
+            subprocess.run([TOOL, *before, RULES, 'library'], capture_output=True, cwd=WORK, timeout=600)
         svg = os.path.join(WORK, 'stats.svg')
         if os.path.exists(svg):
             os.remove(svg)
@@ -80,11 +84,16 @@ class Jobs(unittest.TestCase):
         cases = [['tag'], ['tag', '--format', 'csv'], ['tag', '--format', 'json', '--stored-size'],
                  ['stats', '--svg', 'stats.svg'], ['stats', '--format', 'json', '--all-unmatched'],
                  ['tag', '--write-xmp'], ['tag', '--write-xmp', '--xmp-name', 'image.xmp', '--remove-stale'],
-                 ['tag', '--write-xmp', '--xmp-name', 'image.xmp', '--dry-run']]
+                 ['tag', '--write-xmp', '--xmp-name', 'image.xmp', '--dry-run'],
+                 ['tag', '--write-embedded'], ['tag', '--write-embedded', '--dry-run'],
+                 ['tag', '--write-embedded', '--write-xmp', '--remove-stale'],
+                 ['untag', '--write-embedded', '--write-xmp']]
+        tagged = ['tag', '--jobs', '1', '--write-embedded', '--write-xmp']
         for arguments in cases:
             with self.subTest(' '.join(arguments)):
-                one = self.run_tool(1, arguments)
-                eight = self.run_tool(8, arguments)
+                before = tagged if arguments[0] == 'untag' else None
+                one = self.run_tool(1, arguments, before)
+                eight = self.run_tool(8, arguments, before)
                 self.assertEqual(one[0], 1, 'the broken files fail the run')
                 self.assertTrue(one[1] and one[2], 'the run has output and errors')
                 for what, a, b in zip(['status', 'stdout', 'stderr', 'picture', 'library'], one, eight):

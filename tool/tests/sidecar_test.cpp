@@ -5,8 +5,9 @@
 #include <exiv2/exiv2.hpp>
 
 #include "tool/imageinfo/exiv2_setup.h"
-#include "tool/sidecar/keyword.h"
-#include "tool/sidecar/keyword_merge.h"
+#include "tool/keywords/keyword.h"
+#include "tool/keywords/keyword_error.h"
+#include "tool/keywords/keyword_merge.h"
 #include "tool/sidecar/sidecar_error.h"
 #include "tool/sidecar/sidecar_file.h"
 
@@ -114,9 +115,17 @@ TEST_F(KeywordMergeTest, SidecarsThatCannotBeMergedAreRefused) {
         "<notes><note>someone else's file</note></notes>",
     };
     for (const char* text : cases)
-        EXPECT_THROW(KeywordMerge(known, false).Merge(std::string(text), {landscape}), SidecarError) << text;
+        EXPECT_THROW(KeywordMerge(known, false).Merge(std::string(text), {landscape}), KeywordError) << text;
     EXPECT_THROW(KeywordMerge(known, false).Merge(Packet("<lr:hierarchicalSubject>one text</lr:hierarchicalSubject>"), {landscape}),
-                 SidecarError);
+                 KeywordError);
+}
+
+TEST_F(KeywordMergeTest, WhatThePacketDescribesStaysNamed) {
+    std::string existing = Packet("");
+    existing.replace(existing.find("rdf:about=\"\""), 12, "rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'");
+    const MergeResult result = KeywordMerge(known, false).Merge(existing, {landscape});
+    EXPECT_NE(result.packet.find("rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'"), std::string::npos)
+        << result.packet;
 }
 
 TEST_F(KeywordMergeTest, AnEmptyFileIsAnEmptyPacket) {

@@ -95,13 +95,15 @@ class TiffMaker:
         self.data[at:at + 4] = struct.pack(self.e + 'I', following)
 
 
-def camera_tiff(path, order, dng, thumbnail):
+def camera_tiff(path, order, dng, thumbnail, size=(8, 8)):
     """An image as cameras and raw converters write them: Exif with a makernote
     whose offsets count from the file's start, Interop, GPS, an old XMP packet
-    and IPTC stored as LONGs; a DNG-like file adds sub-images, DNG tags and
-    private data, another a JPEG thumbnail in IFD1."""
+    and IPTC stored as LONGs; a DNG-like file adds sub-images (twice and one and
+    a half times the size of IFD0's) in two strips each, DNG tags and private
+    data, another a JPEG thumbnail in IFD1."""
+    width, height = size
     tiff = TiffMaker(order)
-    preview = tiff.add(bytes(range(256))[:8 * 8 * 3])
+    preview = tiff.add(bytes(i % 256 for i in range(width * height * 3)))
     makernote = tiff.directory([(6, 2, 'Test Image Type'), (7, 2, 'Firmware 1.0.0'), (9, 2, 'Owner Name')])
     makernote_size = len(tiff.data) - makernote
     interop = tiff.directory([(1, 2, 'R98'), (2, 7, b'0100')])
@@ -110,20 +112,21 @@ def camera_tiff(path, order, dng, thumbnail):
     gps = tiff.directory([(0, 1, [2, 3, 0, 0]), (1, 2, 'N'), (2, 5, [35, 1, 40, 1, 3000, 100])])
     old_iptc = iptc_record(['old'])
     old_iptc += bytes(-len(old_iptc) % 4)
-    entries = [(254, 4, [1 if dng else 0]), (256, 4, [8]), (257, 4, [8]), (258, 3, [8, 8, 8]), (259, 3, [1]),
-               (262, 3, [2]), (271, 2, 'Canon'), (272, 2, 'Test Model'), (273, 4, [preview]), (277, 3, [3]),
-               (278, 4, [8]), (279, 4, [8 * 8 * 3]), (284, 3, [1]), (700, 1, xmp_packet(['old'])),
+    entries = [(254, 4, [1 if dng else 0]), (256, 4, [width]), (257, 4, [height]), (258, 3, [8, 8, 8]),
+               (259, 3, [1]), (262, 3, [2]), (271, 2, 'Canon'), (272, 2, 'Test Model'), (273, 4, [preview]),
+               (277, 3, [3]), (278, 4, [height]), (279, 4, [width * height * 3]), (284, 3, [1]),
+               (700, 1, xmp_packet(['old'])),
                (33723, 4, TiffMaker.At(tiff.add(old_iptc), len(old_iptc) // 4)), (34665, 4, [exif]),
                (34853, 4, [gps])]
     if dng:
         subs = []
-        for width in (16, 12):
-            strips = [tiff.add(bytes((i * 7 + width) % 256 for i in range(width * width * 3 // 2)))
-                      for _ in range(2)]
+        for sub_width, sub_height in ((width * 2, height * 2), (width * 3 // 2, height * 3 // 2)):
+            strip = sub_width * sub_height * 3 // 2
+            strips = [tiff.add(bytes((i * 7 + sub_width) % 256 for i in range(strip))) for _ in range(2)]
             subs.append(tiff.directory([
-                (254, 4, [0]), (256, 4, [width]), (257, 4, [width]), (258, 3, [8, 8, 8]), (259, 3, [1]),
-                (262, 3, [2]), (273, 4, strips), (277, 3, [3]), (278, 4, [width // 2]),
-                (279, 4, [width * width * 3 // 2] * 2), (284, 3, [1])]))
+                (254, 4, [0]), (256, 4, [sub_width]), (257, 4, [sub_height]), (258, 3, [8, 8, 8]), (259, 3, [1]),
+                (262, 3, [2]), (273, 4, strips), (277, 3, [3]), (278, 4, [sub_height // 2]),
+                (279, 4, [strip] * 2), (284, 3, [1])]))
         entries += [(330, 4, subs), (50706, 1, [1, 4, 0, 0]), (50708, 2, 'Test Model'),
                     (50740, 1, b'QuenlowTestPrivate\0' + bytes(range(40)))]
         entries.sort()

@@ -1,0 +1,146 @@
+#include "embedded_run.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <system_error>
+
+#include "formats.h"
+#include "image_file.h"
+#include "keyword_update.h"
+#include "tool/output/run_report.h"
+#include "tool/parallel/path_repeats.h"
+
+namespace {
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+EmbeddedRun::Outcome Result(EmbeddedRun::Outcome::Kind kind, std::string text) {
+    EmbeddedRun::Outcome outcome;
+    outcome.kind = kind;
+    outcome.text = std::move(text);
+    return outcome;
+}
+
+// Per image: another image of the run may lead to the same file. A link is
+// taken by the path of its file; that costs a look at each link, and files
+// that are not links none.
+std::vector<bool> MayShareFiles(const std::vector<ImageEntry>& images) {
+    std::vector<std::optional<std::filesystem::path>> files;
+    for (const ImageEntry& image : images) {
+        std::optional<std::filesystem::path> file;
+        if (!image.givenSize) {
+            std::error_code error;
+            if (image.link) file = std::filesystem::canonical(image.file, error);
+            if (!image.link || error) file = image.file;
+        }
+        files.push_back(std::move(file));
+    }
+    return MayRepeat(files);
+}
+
+}  // namespace
+
+EmbeddedRun::EmbeddedRun(const RuleKeywords& keywords, const EmbeddedOptions& options,
+                         const std::vector<ImageEntry>& images, std::FILE* out)
+    : _keywords(keywords),
+      _imageList(images),
+      _options(options),
+      _out(out),
+      _merge(keywords.Known(), options.removeStale || options.untag),
+      _inOrder(MayShareFiles(images)) {}
+
+EmbeddedRun::Outcome EmbeddedRun::Work(std::size_t image, const ImageSizeResult& read) const {
+    using Kind = Outcome::Kind;
+    const ImageEntry& entry = _imageList[image];
+    if (entry.givenSize) return Result(Kind::Failed, "a size has no file to write into");
+    std::vector<Keyword> wanted;
+    if (!_options.untag) {
+        if (!read.size) return Result(Kind::Failed, read.error);
+        std::string reason;
+        if (!_keywords.Of(*read.size, wanted, reason)) return Result(Kind::Failed, reason + "; nothing is written into it");
+    }
+    if (_inOrder[image]) {
+        Outcome outcome = Result(Kind::InOrder, "");
+        outcome.keywords = std::move(wanted);
+        return outcome;
+    }
+    return Write(entry, wanted, false);
+}
+
+EmbeddedRun::Outcome EmbeddedRun::Write(const ImageEntry& image, const std::vector<Keyword>& wanted,
+                                        bool inOrder) const {
+    try {
+        return Update(image, wanted, inOrder);
+    } catch (const std::exception& e) {
+        return Result(Outcome::Kind::Failed, std::string(e.what()) + "; left as it was");
+    }
+}
+
+EmbeddedRun::Outcome EmbeddedRun::Update(const ImageEntry& image, const std::vector<Keyword>& wanted,
+                                         bool inOrder) const {
+    using Kind = Outcome::Kind;
+    ImageFile file(image.file);
+    // Claimed before it is opened: another thread's rename puts a new file in place of the one opened.
+    FileClaims::Claim claim = inOrder ? _claims.Wait(file.Place()) : _claims.TryClaim(file.Place());
+    if (!claim.Held()) {
+        Outcome outcome = Result(Kind::InOrder, "");
+        outcome.keywords = wanted;
+        return outcome;
+    }
+    const auto skipped = [&](const EmbeddedFormat& format) {
+        return Result(Kind::Skipped, "skipped  " + image.name + "  (" + format.name +
+                                         ": its keywords belong in a sidecar, --write-xmp)");
+    };
+    file.Open();
+    // A link's file by its own name, the name it has in the other programs that read it.
+    EmbeddedFormat format = FormatOf(file.Head(kFormatHead), file.Target());
+    if (!format.container) return skipped(format);
+    const std::string bytes = file.ReadAll();
+    format = ConfirmFormat(format, bytes);
+    if (!format.container) return skipped(format);
+    const EmbeddedChange change = UpdateKeywords(format, bytes, _merge, wanted);
+    if (!change.changed) return Result(Kind::Unchanged, "unchanged  " + image.name);
+    if (_options.dryRun)
+        file.CheckWritable();
+    else
+        file.Replace(change.file, _options.keepTime);
+    std::string line = (_options.dryRun ? "would change  " : "changed  ") + image.name;
+    for (const std::string& keyword : change.added) line += "  +" + keyword;
+    for (const std::string& keyword : change.removed) line += "  -" + keyword;
+    if (!change.xmpOnly.empty()) {
+        line += "  (in XMP only, too long for IPTC:";
+        for (const std::string& keyword : change.xmpOnly) line += " " + keyword;
+        line += ")";
+    }
+    return Result(Kind::Changed, line);
+}
+
+void EmbeddedRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) {
+    const ImageEntry& entry = _imageList[image];
+    ++_images;
+    if (outcome.kind == Outcome::Kind::InOrder) outcome = Write(entry, outcome.keywords, true);
+    switch (outcome.kind) {
+    case Outcome::Kind::Failed:
+        ++_errors;
+        report.Failed(entry.name, outcome.text);
+        return;
+    case Outcome::Kind::Changed: ++_changed; break;
+    case Outcome::Kind::Unchanged: ++_unchanged; break;
+    case Outcome::Kind::Skipped: ++_skipped; break;
+    case Outcome::Kind::InOrder: break;
+    }
+    std::fputs(outcome.text.c_str(), _out);
+    std::fputc('\n', _out);
+}
+
+void EmbeddedRun::End() {
+    std::string line = Counted(_images, "image", "images") + " read; in the files: " + std::to_string(_changed) +
+                       (_options.dryRun ? " to change, " : " changed, ") + std::to_string(_unchanged) +
+                       " unchanged, " + std::to_string(_skipped) + " skipped; " + Counted(_errors, "error", "errors");
+    if (_options.dryRun) line += "; dry run, nothing written";
+    std::fputs(line.c_str(), _out);
+    std::fputc('\n', _out);
+}

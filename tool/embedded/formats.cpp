@@ -1,0 +1,63 @@
+#include "formats.h"
+
+#include "bytes.h"
+#include "jpeg_container.h"
+#include "png_container.h"
+#include "tiff_container.h"
+#include "webp_container.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+const TiffContainer kTiff;
+
+bool At(std::string_view head, std::size_t offset, std::string_view text) {
+    return head.size() >= offset + text.size() && head.substr(offset, text.size()) == text;
+}
+
+// A file built as TIFF: TIFF and DNG by their names, anything else camera raw.
+EmbeddedFormat TiffOf(std::string_view head, const std::filesystem::path& file) {
+    std::string extension;
+    for (const char c : file.extension().string())
+        extension += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    // Canon's raw files say so in their header, whatever their name.
+    if (At(head, 8, "CR\x02"sv)) return {"camera raw", nullptr};
+    if (extension == ".tif" || extension == ".tiff") return {"TIFF", &kTiff, IptcPlace::Separate, 0, false};
+    if (extension == ".dng") return {"DNG", &kTiff, IptcPlace::Separate, 0, true};
+    return {"camera raw", nullptr};
+}
+
+}  // namespace
+
+EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file) {
+    static const JpegContainer jpeg;
+    static const PngContainer png;
+    static const WebpContainer webp;
+    if (StartsWith(head, "\xFF\xD8\xFF"sv)) return {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit};
+    if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {"PNG", &png};
+    if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
+    if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return TiffOf(head, file);
+    // The rest by name only, for the user.
+    if (StartsWith(head, "II+\0"sv) || StartsWith(head, "MM\0+"sv)) return {"BigTIFF", nullptr};
+    if (StartsWith(head, "IIRO"sv) || StartsWith(head, "IIRS"sv) || StartsWith(head, "MMOR"sv) ||
+        StartsWith(head, "IIU\0"sv) || StartsWith(head, "FUJIFILMCCD-RAW"sv))
+        return {"camera raw", nullptr};
+    if (At(head, 4, "ftyp"sv)) {
+        if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
+        if (At(head, 8, "avif"sv) || At(head, 8, "avis"sv)) return {"AVIF", nullptr};
+        return {"HEIF", nullptr};
+    }
+    if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", nullptr};
+    if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};
+    if (StartsWith(head, "BM"sv)) return {"BMP", nullptr};
+    if (StartsWith(head, "8BPS"sv)) return {"PSD", nullptr};
+    if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return {"PNM", nullptr};
+    if (StartsWith(head, "#?RADIANCE"sv) || StartsWith(head, "#?RGBE"sv)) return {"HDR", nullptr};
+    return {"this format", nullptr};
+}
+
+EmbeddedFormat ConfirmFormat(const EmbeddedFormat& format, std::string_view file) {
+    if (!format.dng || kTiff.IsDng(file) == *format.dng) return format;
+    return {*format.dng ? "TIFF named as DNG" : "DNG named as TIFF", nullptr};
+}

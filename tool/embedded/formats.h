@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "container.h"
+
+// Where a format keeps its IPTC-IIM record: nowhere that we write, among its
+// Photoshop resources (JPEG), or in a block of its own whose copy among the
+// Photoshop resources, if the file has them, is kept in step (TIFF).
+enum class IptcPlace { None, Photoshop, Separate };
+
+// What keywords inside files of one format come to.
+struct EmbeddedFormat {
+    const char* name;
+    const Container* container;  // none: never written, its keywords belong in a sidecar
+    IptcPlace iptc = IptcPlace::None;
+    std::size_t xmpLimit = 0;  // the most bytes of XMP its block holds; 0 for no limit
+    // TIFF and DNG: whether IFD0 must hold DNGVersion, for ConfirmFormat.
+    std::optional<bool> dng = std::nullopt;
+};
+
+// How many of a file's first bytes FormatOf needs.
+constexpr std::size_t kFormatHead = 16;
+
+// The format of a file by its first bytes, and by its name too for a file
+// built as TIFF: camera raw formats are TIFF files as well (NEF, ARW, CR2,
+// PEF, SRW, 3FR, ERF, ...), and they are not written. So a TIFF structure is
+// written only in a file named .tif or .tiff whose IFD0 holds no DNGVersion,
+// or named .dng whose IFD0 holds it; ConfirmFormat checks IFD0.
+EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file);
+
+// The format once the whole file is read: FormatOf's, or one that is not
+// written for a TIFF or DNG whose IFD0 says otherwise than its name. Throws
+// EmbeddedError for a TIFF structure that does not read.
+EmbeddedFormat ConfirmFormat(const EmbeddedFormat& format, std::string_view file);

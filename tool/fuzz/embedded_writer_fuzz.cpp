@@ -1,0 +1,151 @@
+// Any bytes as an image file to write keywords into. The first byte picks the
+// format (JPEG, PNG, WebP, TIFF, DNG) and whether JPEG's packets must split
+// into extended XMP, the second which keyword blocks change and which
+// keywords are wanted, the third how long the changed blocks are; the rest is
+// the file.
+//
+// Two things are held to their promises. The container: a file it reads, it
+// writes again with other keyword blocks (kept, removed, a few bytes, or
+// longer) so that the blocks read back, every other block is as it was and a
+// second write changes no byte, or it refuses; a file it cannot read or
+// list it refuses, or writes without a fault. The writer: it refuses the
+// file, finds nothing to change, or makes a file that passes its own proof,
+// and a second pass over that file changes nothing.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <exiv2/exiv2.hpp>
+
+#include "tool/embedded/formats.h"
+#include "tool/embedded/jpeg_container.h"
+#include "tool/embedded/keyword_update.h"
+#include "tool/embedded/png_container.h"
+#include "tool/embedded/tiff_container.h"
+#include "tool/embedded/webp_container.h"
+#include "tool/imageinfo/exiv2_setup.h"
+#include "tool/keywords/keyword_error.h"
+
+namespace {
+
+const JpegContainer jpeg;
+const PngContainer png;
+const WebpContainer webp;
+const TiffContainer tiff;
+const EmbeddedFormat kFormats[] = {
+    {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit},
+    {"PNG", &png},
+    {"WebP", &webp},
+    {"TIFF", &tiff, IptcPlace::Separate, 0, false},
+    {"DNG", &tiff, IptcPlace::Separate, 0, true},
+};
+constexpr unsigned kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+// Keywords of every kind: with a category path, a name alone, and one too
+// long for IPTC-IIM whose 64th byte falls inside a character.
+const std::vector<Keyword>& Known() {
+    static const std::vector<Keyword> known = [] {
+        PrepareExiv2();
+        std::vector<Keyword> keywords;
+        keywords.push_back(*AttributeKeyword("形状\\向き", "横長"));
+        keywords.push_back(*AttributeKeyword("", "16:9"));
+        keywords.push_back(*AttributeKeyword("places", "harbour"));
+        std::string longName = "a";
+        for (int i = 0; i < 30; ++i) longName += "長";
+        keywords.push_back(*AttributeKeyword("形状", longName));
+        return keywords;
+    }();
+    return known;
+}
+
+bool Same(const std::vector<Block>& a, const std::vector<Block>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].name != b[i].name || a[i].bytes != b[i].bytes) return false;
+    return true;
+}
+
+// Two bits of choice: the block as read, removed, short enough to fit a TIFF
+// entry, or longer.
+void Choose(std::optional<std::string>& block, unsigned choice, std::size_t length, char fill) {
+    switch (choice & 3) {
+    case 1: block.reset(); break;
+    case 2: block = std::string(length % 5, fill); break;
+    case 3: block = std::string(5 + length, fill); break;
+    }
+}
+
+bool Refused(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const EmbeddedError&) {
+        return true;
+    }
+    return false;
+}
+
+void CheckContainer(const Container& container, std::string_view file, unsigned choice, std::size_t length) {
+    KeywordBlocks blocks;
+    // A damaged keyword block (PNG's compressed packet, say) is refused by
+    // Read alone, damaged image data (a WebP bitstream's header) by Blocks
+    // alone: the rest of the file may still list and write.
+    std::vector<Block> old;
+    if (Refused([&] { blocks = container.Read(file); }) || Refused([&] { old = container.Blocks(file); })) {
+        Refused([&] { container.Write(file, blocks); });
+        return;
+    }
+    Choose(blocks.xmp, choice, length, 'x');
+    Choose(blocks.iptc, choice >> 2, length, 'i');
+    Choose(blocks.photoshop, choice >> 4, length, 'p');
+    // An extended packet goes with the packet that names it.
+    if ((choice & 3) != 0) blocks.extendedXmp.reset();
+    std::string written;
+    if (Refused([&] { written = container.Write(file, blocks); })) return;  // a full IFD0, PNG's IPTC, say
+
+    const KeywordBlocks read = container.Read(written);
+    if (read.xmp != blocks.xmp || read.extendedXmp != blocks.extendedXmp || read.iptc != blocks.iptc ||
+        read.photoshop != blocks.photoshop)
+        __builtin_trap();
+    if (!Same(container.Blocks(written), old)) __builtin_trap();
+    if (container.Write(written, blocks) != written) __builtin_trap();
+}
+
+void CheckWriter(EmbeddedFormat format, std::string_view file, unsigned choice) {
+    const std::vector<Keyword>& known = Known();
+    static const KeywordMerge merge(known, true);
+    // What is wanted: all, some, or nothing (as untag).
+    std::vector<Keyword> wanted;
+    if ((choice >> 6) % 3 == 0) wanted = known;
+    if ((choice >> 6) % 3 == 1) wanted = {known[0], known[3]};
+    try {
+        format = ConfirmFormat(format, file);
+        if (!format.container) return;
+        const EmbeddedChange change = UpdateKeywords(format, file, merge, wanted);
+        if (change.changed && UpdateKeywords(format, change.file, merge, wanted).changed) __builtin_trap();
+    } catch (const VerificationError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        __builtin_trap();
+    } catch (const EmbeddedError&) {
+    } catch (const KeywordError&) {
+    } catch (const Exiv2::AnyError&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    EmbeddedFormat format = kFormats[data[0] % kFormatCount];
+    // Inputs stay small; a smaller limit splits their packets into extended XMP all the same.
+    if (format.xmpLimit != 0 && data[0] / kFormatCount % 2 == 1) format.xmpLimit = 2048;
+    const std::string_view file(reinterpret_cast<const char*>(data) + 3, size - 3);
+    CheckContainer(*format.container, file, data[1], data[2]);
+    CheckWriter(format, file, data[1]);
+    return 0;
+}

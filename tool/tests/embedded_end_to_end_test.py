@@ -1,0 +1,513 @@
+#!/usr/bin/env python3
+"""Runs quenlow tag --write-embedded and untag on image files the test makes,
+and reads them back with exiftool, ImageMagick and list_blocks.py: the
+keywords are there, and nothing else changed.
+
+usage: embedded_end_to_end_test.py QUENLOW EXAMPLES_DIR SEED_DIR
+(SEED_DIR: files of every format, for those that are never written)
+"""
+import hashlib
+import json
+import os
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import list_blocks
+from tiff_container_test import camera_tiff
+
+TOOL = ''
+EXAMPLES = ''
+SEEDS = ''
+
+KEYWORD_TAGS = ['XMP-lr:HierarchicalSubject', 'XMP-digiKam:TagsList', 'XMP-dc:Subject', 'IPTC:Keywords']
+# What the example rules give a 4:3 landscape image, in the three XMP forms.
+OURS = [['形状|向き|横長', '形状|縦横比|4:3'], ['形状/向き/横長', '形状/縦横比/4:3'], ['横長', '4:3']]
+ADDED = '  +形状|向き|横長  +形状|縦横比|4:3'
+# What a write may change besides the keywords: the writer's name, the IPTC
+# record's versions and character set, the digest, the extended XMP's name,
+# where the primary image ends and so where an appended image starts in the
+# file (both checked on their own), and what the file system says.
+MAY_CHANGE = {'XMP-x:XMPToolkit', 'IPTC:CodedCharacterSet', 'IPTC:EnvelopeRecordVersion',
+              'IPTC:ApplicationRecordVersion', 'Photoshop:IPTCDigest', 'File:CurrentIPTCDigest',
+              'XMP-xmpNote:HasExtendedXMP', 'MPImage1:MPImageLength', 'MPImage2:MPImageStart', 'File:FileSize',
+              'SourceFile'}
+# The blocks that change: the keywords' and what announces them, and the MPF
+# index's size of the primary image and offsets (checked on their own).
+KEYWORD_BLOCKS = ('FFE1 http://ns.adobe.com/xap/1.0/', 'FFE1 http://ns.adobe.com/xmp/extension/',
+                  'FFED Photoshop 3.0', 'iTXt XML:com.adobe.xmp', 'XMP ', 'VP8X', 'MPF primary image size',
+                  'MPF offset')
+
+
+def run(*args, cwd, user=None):
+    """Exit status, stdout and stderr; user: a user id to run the tool as."""
+    prefix = ['setpriv', f'--reuid={user}', f'--regid={user}', '--clear-groups'] if user is not None else []
+    done = subprocess.run([*prefix, TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
+    return done.returncode, done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+
+
+def exiftool(*args):
+    out = subprocess.run(['exiftool', '-j', '-a', '-G1', '-s', '-n', *args], capture_output=True, check=True).stdout
+    return json.loads(out)
+
+
+def keywords(path):
+    """The XMP keyword lists and the IPTC keywords as exiftool reads them."""
+    found = exiftool(*(f'-{tag}' for tag in KEYWORD_TAGS), path)[0]
+    lists = []
+    for tag in KEYWORD_TAGS:
+        value = found.get(tag, [])
+        lists.append([str(v) for v in (value if isinstance(value, list) else [value])])
+    return lists
+
+
+def everything_else(path):
+    """exiftool's full dump with unknown tags, less the keywords, what may
+    change and the file system's dates. A simple WebP becomes extended to hold
+    XMP: its type and flags count as they were but for the XMP flag."""
+    dump = exiftool('-u', '-charset', 'iptc=UTF8', path)[0]
+    dump = {tag: value for tag, value in dump.items()
+            if tag not in MAY_CHANGE and tag not in KEYWORD_TAGS and not tag.startswith('System:')}
+    flags = dump.pop('RIFF:WebP_Flags', 0) & ~0x04
+    if flags:
+        dump['RIFF:WebP_Flags'] = flags
+    if dump.get('File:FileType') == 'Extended WEBP':
+        dump['File:FileType'] = 'WEBP'
+    return dump
+
+
+def pixels(path):
+    """ImageMagick's pixel signature, a line per page; a DNG read as the TIFF
+    it is, as ImageMagick would hand it to a raw decoder."""
+    source = 'tiff:' + path if path.endswith('.dng') else path
+    return subprocess.run(['identify', '-format', '%#\n', source], capture_output=True, check=True).stdout
+
+
+def other_blocks(path):
+    return [block for block in list_blocks.blocks(path) if not block[0].startswith(KEYWORD_BLOCKS)]
+
+
+def digest(path):
+    with open(path, 'rb') as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def snapshot(folder):
+    """Every file under a folder with its bytes' digest."""
+    return {os.path.relpath(os.path.join(root, name), folder): digest(os.path.join(root, name))
+            for root, _, names in os.walk(folder) for name in names}
+
+
+# Fixtures, built from the bytes up where a writer could harm them.
+
+def segment(marker, payload):
+    return struct.pack('>BBH', 0xFF, marker, len(payload) + 2) + payload
+
+
+def exif_with_makernote():
+    """An Exif block whose makernote is an IFD with offsets from the TIFF
+    header to data that lies after the makernote: moved by a byte, the
+    makernote points into the wrong place."""
+    make = b'Quenlow Test Camera\0'
+    serial, lens = b'SERIAL-0123456789\0', b'Quenlow 50mm f/1.8 test lens\0'
+    # Offsets from the TIFF header: IFD0 at 8, then its Make, the Exif IFD,
+    # the makernote, and the makernote's data.
+    make_at = 8 + 2 + 3 * 12 + 4
+    exif_at = make_at + len(make)
+    note_at = exif_at + 2 + 12 + 4
+    data_at = note_at + 8 + 2 + 2 * 12 + 4
+    note = b'QNLW\0\0\0\0' + struct.pack('<H', 2)
+    note += struct.pack('<HHII', 1, 2, len(serial), data_at)
+    note += struct.pack('<HHII', 2, 2, len(lens), data_at + len(serial))
+    note += struct.pack('<I', 0)
+    tiff = b'II*\0' + struct.pack('<I', 8)
+    tiff += struct.pack('<H', 3) + struct.pack('<HHII', 0x10F, 2, len(make), make_at)
+    tiff += struct.pack('<HHIHH', 0x112, 3, 1, 1, 0) + struct.pack('<HHII', 0x8769, 4, 1, exif_at)
+    tiff += struct.pack('<I', 0) + make
+    tiff += struct.pack('<H', 1) + struct.pack('<HHII', 0x927C, 7, len(note), note_at) + struct.pack('<I', 0)
+    tiff += note + serial + lens
+    return segment(0xE1, b'Exif\0\0' + tiff)
+
+
+def icc_profile():
+    """A small display profile with a description tag."""
+    description = b'desc' + b'\0' * 4 + struct.pack('>I', 13) + b'Quenlow test\0' + b'\0' * 79
+    count = struct.pack('>I', 1) + b'desc' + struct.pack('>II', 128 + 4 + 12, len(description))
+    body = count + description
+    header = struct.pack('>I', 128 + len(body)) + b'none' + bytes([2, 0x10, 0, 0]) + b'mntrRGB XYZ '
+    header += struct.pack('>6H', 2024, 1, 1, 0, 0, 0) + b'acsp' + b'\0' * 28
+    header += struct.pack('>iii', 63190, 65536, 54061) + b'\0' * 48
+    profile = header + body
+    return segment(0xE2, b'ICC_PROFILE\0\1\1' + profile)
+
+
+def iim(datasets):
+    return b''.join(struct.pack('>BBBH', 0x1C, record, number, len(value)) + value
+                    for record, number, value in datasets)
+
+
+def photoshop(resources):
+    out = b''
+    for rid, data in resources:
+        out += b'8BIM' + struct.pack('>H', rid) + b'\0\0' + struct.pack('>I', len(data)) + data
+        out += b'\0' * (len(data) % 2)
+    return segment(0xED, b'Photoshop 3.0\0' + out)
+
+
+def xmp_packet(size):
+    """A packet of exactly size bytes: a long description and a user's keyword."""
+    head = ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>\n<x:xmpmeta xmlns:x="adobe:ns:meta/">'
+            '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+            '<rdf:Description rdf:about="uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b" '
+            'xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:subject><rdf:Bag><rdf:li>harbour</rdf:li></rdf:Bag>'
+            '</dc:subject><dc:description><rdf:Alt><rdf:li xml:lang="x-default">').encode()
+    tail = ('</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>\n'
+            '<?xpacket end="w"?>').encode()
+    return head + b'w' * (size - len(head) - len(tail)) + tail
+
+
+def mpf(primary_before, second, behind=b''):
+    """A primary image with an MPF index after its Exif block, and a second
+    image after it: the index's offset to it counts from the index's header.
+    behind: segments between the index and the rest of the primary image."""
+    def index(primary_size, offset):
+        # Version, number of images, the entries of both.
+        entries = struct.pack('>IIIHH', 0x20030000, primary_size, 0, 0, 0)
+        entries += struct.pack('>IIIHH', 0x00020002, len(second), offset, 0, 0)
+        body = struct.pack('>H', 3)
+        body += struct.pack('>HHI', 0xB000, 7, 4) + b'0100'
+        body += struct.pack('>HHII', 0xB001, 4, 1, 2)
+        body += struct.pack('>HHII', 0xB002, 7, len(entries), 8 + 2 + 36 + 4)
+        body += struct.pack('>I', 0) + entries
+        return segment(0xE2, b'MPF\0' + b'MM\0*' + struct.pack('>I', 8) + body)
+    head, rest = primary_before[:2] + exif_with_makernote(), behind + primary_before[2:]
+    probe = index(0, 0)
+    primary_size = len(head) + len(probe) + len(rest)
+    header_at = len(head) + 8
+    return head + index(primary_size, primary_size - header_at) + rest + second
+
+
+def convert(*args):
+    subprocess.run(['convert', *args], check=True)
+
+
+def make_fixtures(folder):
+    """The files the tests write into, all 320x240 (4:3, landscape)."""
+    def path(name):
+        return os.path.join(folder, name)
+
+    def read(name):
+        with open(path(name), 'rb') as f:
+            return f.read()
+
+    def write(name, data):
+        with open(path(name), 'wb') as f:
+            f.write(data)
+
+    convert('-size', '320x240', 'gradient:navy-orange', '-quality', '90', path('base.jpg'))
+    convert('-size', '160x120', 'gradient:green-white', '-quality', '80', path('second.jpg'))
+    base = read('base.jpg')
+    jfif = base[2:4 + struct.unpack('>H', base[4:6])[0]]
+    after_jfif = base[2 + len(jfif):]
+    write('camera.jpg', base[:2] + jfif + exif_with_makernote() + icc_profile() + after_jfif)
+    write('iptc-only.jpg', base[:2] + jfif + photoshop([
+        (0x03ED, bytes(range(16))),
+        (0x0404, iim([(2, 0, b'\0\4'), (2, 25, b'harbour'), (2, 25, b'Anna'), (2, 120, b'A caption')]))]) +
+        after_jfif)
+    packet = xmp_packet(65400)
+    write('near-64k.jpg', base[:2] + jfif + segment(0xE1, b'http://ns.adobe.com/xap/1.0/\0' + packet) + after_jfif)
+    write('extended.jpg', base)
+    with open(path('long.txt'), 'w') as f:
+        f.write('long ' * 20000)
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Description<=' + path('long.txt'),
+                    path('extended.jpg')], check=True)
+    os.remove(path('long.txt'))
+    write('mpf.jpg', mpf(base, read('second.jpg')))
+    write('mpf-xmp-behind.jpg', mpf(base, read('second.jpg'),
+                                    segment(0xE1, b'http://ns.adobe.com/xap/1.0/\0' + xmp_packet(3000))))
+    os.remove(path('second.jpg'))
+    write('truncated.jpg', read('camera.jpg')[:-300])
+    convert('-size', '320x240', 'gradient:red-blue', path('photo.png'))
+    convert('-size', '320x240', 'gradient:red-blue', path('opaque.png'))
+    convert('-size', '320x240', 'gradient:red-blue', '-alpha', 'set', '-channel', 'A', '-evaluate', 'set', '50%',
+            path('alpha.png'))
+    subprocess.run(['cwebp', '-quiet', path('opaque.png'), '-o', path('simple.webp')], check=True)
+    subprocess.run(['cwebp', '-quiet', '-lossless', path('opaque.png'), '-o', path('lossless.webp')], check=True)
+    subprocess.run(['cwebp', '-quiet', path('alpha.png'), '-o', path('alpha.webp')], check=True)
+    write('exif.bin', exif_with_makernote()[10:])
+    subprocess.run(['webpmux', '-set', 'exif', path('exif.bin'), path('alpha.webp'), '-o', path('extended.webp')],
+                   check=True, capture_output=True)
+    for name in ('opaque.png', 'alpha.png', 'alpha.webp', 'exif.bin'):
+        os.remove(path(name))
+
+    # TIFF: a camera's, with a makernote, IPTC as LONGs and a thumbnail; a
+    # DNG-like one, big-endian, its raw images in SubIFDs at twice IFD0's
+    # size; and pages as ImageMagick writes them, with exiftool's keywords
+    # and the Photoshop resources' digest of IPTC.
+    convert('-size', '16x12', 'gradient:', path('thumbnail.jpg'))
+    camera_tiff(path('camera.tif'), 'II', dng=False, thumbnail=path('thumbnail.jpg'), size=(16, 12))
+    camera_tiff(path('dng-like.dng'), 'MM', dng=True, thumbnail=None, size=(16, 12))
+    os.remove(path('thumbnail.jpg'))
+    convert('-size', '320x240', 'gradient:navy-orange', '(', '-size', '160x120', 'plasma:', ')', '-compress', 'lzw',
+            '-define', 'tiff:rows-per-strip=16', path('pages.tif'))
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=harbour', '-IPTC:Keywords=harbour',
+                    '-Exif:DateTimeOriginal=2024:01:02 03:04:05', path('pages.tif')], check=True)
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-IPTCDigest=new', path('pages.tif')], check=True)
+
+
+WRITTEN = ['camera.jpg', 'camera.tif', 'dng-like.dng', 'extended.jpg', 'extended.webp', 'iptc-only.jpg',
+           'lossless.webp', 'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'simple.webp']
+# Keywords the fixtures hold before: in XMP, and in IPTC where it differs.
+USER_KEYWORDS = {'near-64k.jpg': ['harbour'], 'iptc-only.jpg': ['harbour'], 'mpf-xmp-behind.jpg': ['harbour'],
+                 'camera.tif': ['old'], 'dng-like.dng': ['old'], 'pages.tif': ['harbour']}
+USER_IPTC = {'iptc-only.jpg': ['harbour', 'Anna']}
+
+
+class EmbeddedTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.fixtures = tempfile.mkdtemp()
+        make_fixtures(cls.fixtures)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.fixtures)
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        os.chmod(self.tmp, 0o755)
+        self.images = os.path.join(self.tmp, 'images')
+        shutil.copytree(self.fixtures, self.images)
+        self.rules = os.path.join(EXAMPLES, 'rules.ini')
+
+    def image(self, name):
+        return os.path.join(self.images, name)
+
+    def run_tool(self, *args, user=None):
+        return run(*args, cwd=self.tmp, user=user)
+
+
+class Tag(EmbeddedTest):
+    def test_every_format_gets_the_keywords_and_nothing_else_changes(self):
+        names = [name for name in WRITTEN]
+        before = {name: (everything_else(self.image(name)), pixels(self.image(name)), other_blocks(self.image(name)))
+                  for name in names}
+        status, out, err = self.tag_files(*names)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [f'changed  images/{name}{ADDED}' for name in names] + [
+            f'{len(names)} images read; in the files: {len(names)} changed, 0 unchanged, 0 skipped; 0 errors'])
+        for name in names:
+            path = self.image(name)
+            subjects = USER_IPTC.get(name, USER_KEYWORDS.get(name, [])) + OURS[2]
+            expected = [OURS[0], OURS[1], subjects, subjects if name.endswith(('.jpg', '.tif', '.dng')) else []]
+            self.assertEqual(keywords(path), expected, name)
+            old_dump, old_pixels, old_blocks = before[name]
+            self.assertEqual(everything_else(path), old_dump, name)
+            self.assertEqual(pixels(path), old_pixels, name)
+            self.assertEqual(other_blocks(path), old_blocks, name)
+
+        written = snapshot(self.images)
+        status, out, _ = self.tag_files(*names, '--remove-stale')
+        self.assertEqual(status, 0)
+        self.assertEqual(out.splitlines()[-1],
+                         f'{len(names)} images read; in the files: 0 changed, {len(names)} unchanged, 0 skipped; 0 errors')
+        self.assertEqual(snapshot(self.images), written, 'a second run changes no byte')
+
+    def test_packets_too_large_for_a_segment_go_to_extended_xmp(self):
+        for name in ('near-64k.jpg', 'extended.jpg'):
+            description = exiftool('-XMP-dc:Description', self.image(name))[0]['XMP-dc:Description']
+            self.tag_files(name)
+            found = exiftool('-XMP-dc:Description', '-XMP-xmpNote:HasExtendedXMP', '-Warning', self.image(name))[0]
+            self.assertEqual(found.get('XMP-dc:Description'), description, name)
+            self.assertNotIn('ExifTool:Warning', found, name)
+            extension = [b for b in list_blocks.blocks(self.image(name))
+                         if b[0] == 'FFE1 http://ns.adobe.com/xmp/extension/']
+            self.assertTrue(extension, name)
+            with open(self.image(name), 'rb') as f:
+                data = f.read()
+            # The extended packet's name is the MD5 of the packet the chunks make.
+            guid = found['XMP-xmpNote:HasExtendedXMP']
+            chunks, at = {}, 2
+            while data[at + 1] != 0xDA:
+                length = struct.unpack('>H', data[at + 2:at + 4])[0]
+                payload = data[at + 4:at + 2 + length]
+                if payload.startswith(b'http://ns.adobe.com/xmp/extension/\0' + guid.encode()):
+                    chunks[struct.unpack('>I', payload[71:75])[0]] = payload[75:]
+                at += 2 + length
+            packet = b''.join(chunks[offset] for offset in sorted(chunks))
+            self.assertEqual(hashlib.md5(packet).hexdigest().upper(), guid, name)
+
+    def test_images_after_the_primary_image_stay_where_the_mpf_index_says(self):
+        # Segments before the index move it with the images; those behind it move the images alone.
+        for name in ('mpf.jpg', 'mpf-xmp-behind.jpg'):
+            path = self.image(name)
+            second = subprocess.run(['exiftool', '-b', '-MPImage2', path], capture_output=True, check=True).stdout
+            self.assertTrue(second.startswith(b'\xff\xd8'), name)
+            self.tag_files(name)
+            self.assertEqual(keywords(path)[2][-2:], OURS[2], name)
+            self.assertEqual(subprocess.run(['exiftool', '-b', '-MPImage2', path], capture_output=True,
+                                            check=True).stdout, second, name)
+            # The index gives the primary image's new length, and the second image's start.
+            with open(path, 'rb') as f:
+                data = f.read()
+            found = exiftool('-MPImage1:MPImageLength', '-MPImage2:MPImageStart', path)[0]
+            self.assertEqual(found['MPImage1:MPImageLength'], len(data) - len(second), name)
+            self.assertEqual(found['MPImage2:MPImageStart'], len(data) - len(second), name)
+
+    def test_untag_takes_out_the_rules_keywords_alone(self):
+        with open(self.image('camera.jpg'), 'rb') as f:
+            original = f.read()
+        self.tag_files('camera.jpg', 'iptc-only.jpg', 'photo.png')
+        status, out, err = self.run_tool('untag', '--write-embedded', self.rules, 'images/camera.jpg',
+                                         'images/iptc-only.jpg', 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [
+            'changed  images/camera.jpg  -形状|向き|横長  -形状|縦横比|4:3',
+            'changed  images/iptc-only.jpg  -形状|向き|横長  -形状|縦横比|4:3',
+            'changed  images/photo.png  -形状|向き|横長  -形状|縦横比|4:3',
+            '3 images read; in the files: 3 changed, 0 unchanged, 0 skipped; 0 errors'])
+        with open(self.image('camera.jpg'), 'rb') as f:
+            self.assertEqual(f.read(), original, 'a file without keywords before is as it was')
+        self.assertEqual(keywords(self.image('iptc-only.jpg')), [[], [], ['harbour', 'Anna'], ['harbour', 'Anna']])
+        self.assertEqual(keywords(self.image('photo.png')), [[], [], [], []])
+
+    def test_sidecar_and_file_together_and_back(self):
+        status, out, err = self.run_tool('tag', '--write-xmp', '--write-embedded', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [
+            f'created  images/photo.png.xmp{ADDED}', f'changed  images/photo.png{ADDED}',
+            '1 image read; sidecars: 1 created, 0 changed, 0 unchanged; 0 errors',
+            '1 image read; in the files: 1 changed, 0 unchanged, 0 skipped; 0 errors'])
+        self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], OURS)
+        self.assertEqual(keywords(self.image('photo.png'))[:3], OURS)
+
+        status, out, err = self.run_tool('untag', '--write-xmp', '--write-embedded', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[:2], ['changed  images/photo.png.xmp  -形状|向き|横長  -形状|縦横比|4:3',
+                                                'changed  images/photo.png  -形状|向き|横長  -形状|縦横比|4:3'])
+        self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], [[], [], []])
+        self.assertEqual(digest(self.image('photo.png')), digest(os.path.join(self.fixtures, 'photo.png')))
+
+    def tag_files(self, *names_and_options):
+        options = [a for a in names_and_options if a.startswith('--')]
+        names = ['images/' + a for a in names_and_options if not a.startswith('--')]
+        return self.run_tool('tag', '--write-embedded', *options, self.rules, *names)
+
+
+class Safety(EmbeddedTest):
+    def test_dry_run_tells_and_writes_nothing(self):
+        before = snapshot(self.images)
+        status, out, err = self.run_tool('tag', '--write-embedded', '--dry-run', self.rules, 'images/camera.jpg',
+                                         'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [
+            f'would change  images/camera.jpg{ADDED}', f'would change  images/photo.png{ADDED}',
+            '2 images read; in the files: 2 to change, 0 unchanged, 0 skipped; 0 errors; dry run, nothing written'])
+        self.assertEqual(snapshot(self.images), before)
+
+    def test_files_that_cannot_be_written_are_left_as_they_were(self):
+        os.chmod(self.image('camera.jpg'), 0o444)
+        before = snapshot(self.images)
+        status, out, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/camera.jpg',
+                                         'images/truncated.jpg', 'images/photo.png')
+        self.assertEqual(status, 1)
+        self.assertEqual(err.splitlines(), [
+            'quenlow: images/camera.jpg: is read-only; left as it was',
+            'quenlow: images/truncated.jpg: ends before the end of its image (cut short?); left as it was'])
+        self.assertEqual(out.splitlines()[-1], '3 images read; in the files: 1 changed, 0 unchanged, 0 skipped; 2 errors')
+        after = snapshot(self.images)
+        self.assertEqual({k: v for k, v in after.items() if k != 'photo.png'},
+                         {k: v for k, v in before.items() if k != 'photo.png'})
+        self.assertEqual(sorted(os.listdir(self.images)), sorted(before), 'no temporary file is left')
+
+    def test_a_folder_the_user_may_not_write(self):
+        user = 65534 if os.geteuid() == 0 else None
+        os.chmod(self.images, 0o555)
+        self.addCleanup(os.chmod, self.images, 0o755)
+        before = snapshot(self.images)
+        status, _, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/photo.png', user=user)
+        self.assertEqual((status, err), (1, 'quenlow: images/photo.png: cannot write: Permission denied; '
+                                            'left as it was\n'))
+        self.assertEqual(snapshot(self.images), before)
+
+    def test_a_link_stays_a_link_and_the_time_is_new_unless_kept(self):
+        os.symlink('camera.jpg', self.image('link.jpg'))
+        old = 1_000_000_000
+        for name in ('camera.jpg', 'photo.png'):
+            os.utime(self.image(name), (old, old))
+        status, _, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/link.jpg')
+        self.assertEqual((status, err), (0, ''))
+        self.assertTrue(os.path.islink(self.image('link.jpg')))
+        self.assertEqual(keywords(self.image('camera.jpg'))[2], OURS[2])
+        self.assertGreater(os.stat(self.image('camera.jpg')).st_mtime, old)
+        self.run_tool('tag', '--write-embedded', '--keep-mtime', self.rules, 'images/photo.png')
+        self.assertEqual(keywords(self.image('photo.png'))[2], OURS[2])
+        self.assertEqual(os.stat(self.image('photo.png')).st_mtime, old)
+        self.assertEqual(stat.S_IMODE(os.stat(self.image('photo.png')).st_mode),
+                         stat.S_IMODE(os.stat(os.path.join(self.fixtures, 'photo.png')).st_mode))
+
+    def test_a_file_reached_through_a_linked_folder_is_written_once(self):
+        # Each file twice in a row, under names that only the file system knows to be one.
+        os.symlink('images', os.path.join(self.tmp, 'linked'))
+        names = [f'{folder}/{name}' for name in WRITTEN for folder in ('images', 'linked')]
+        status, out, err = self.run_tool('tag', '--write-embedded', '--jobs', '8', self.rules, *names)
+        self.assertEqual((status, err), (0, ''))
+        said = [line.split('  ')[:2] for line in out.splitlines()[:-1]]
+        for name in WRITTEN:
+            self.assertEqual(sorted(what for what, path in said if path.split('/', 1)[1] == name),
+                             ['changed', 'unchanged'], name)
+            self.assertEqual(keywords(self.image(name))[0], OURS[0], name)
+
+    def test_an_interrupted_write_leaves_the_old_file_and_no_temporary_file(self):
+        # A trailer after the image makes the file large, and its write long enough to be caught.
+        with open(self.image('camera.jpg'), 'rb') as f:
+            old = f.read() + bytes(48 << 20)
+        interrupted = 0
+        for signal_number in [signal.SIGINT, signal.SIGTERM] * 3:
+            with open(self.image('large.jpg'), 'wb') as f:
+                f.write(old)
+            writer = subprocess.Popen([TOOL, 'tag', '--write-embedded', self.rules, 'images/large.jpg'],
+                                      cwd=self.tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            while writer.poll() is None:
+                if any(name.startswith('.large.jpg.') for name in os.listdir(self.images)):
+                    writer.send_signal(signal_number)
+                    break
+            writer.wait(timeout=120)
+            self.assertEqual([name for name in os.listdir(self.images) if name.startswith('.')], [])
+            if writer.returncode == -signal_number:
+                interrupted += 1
+                self.assertEqual(digest(self.image('large.jpg')), hashlib.sha256(old).hexdigest())
+            else:
+                self.assertEqual(writer.returncode, 0, 'the write ended before the signal came')
+        self.assertGreater(interrupted, 0, 'no write was caught with its temporary file')
+
+    def test_other_formats_are_skipped_untouched(self):
+        # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.
+        renamed = {'tiff.nef': 'tiff.tif', 'cr2.tif': 'cr2.cr2', 'dng.tif': 'dng.dng', 'tiff.dng': 'tiff.tif'}
+        skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'codestream.jxl', 'cr2.cr2', 'exif.heic', 'gif.gif',
+                   'irot.avif', 'orf.orf', 'psd.psd', *renamed]
+        for name in skipped:
+            shutil.copy(os.path.join(SEEDS, renamed.get(name, name)), self.image(name))
+        before = snapshot(self.images)
+        status, out, err = self.run_tool('tag', '--write-embedded', self.rules,
+                                         *('images/' + name for name in skipped))
+        self.assertEqual((status, err), (0, ''))
+        lines = out.splitlines()
+        self.assertEqual(len(lines), len(skipped) + 1)
+        for name, line in zip(skipped, lines):
+            self.assertTrue(line.startswith(f'skipped  images/{name}  (') and
+                            line.endswith(': its keywords belong in a sidecar, --write-xmp)'), line)
+        self.assertEqual(lines[-1], f'{len(skipped)} images read; in the files: 0 changed, 0 unchanged, '
+                                    f'{len(skipped)} skipped; 0 errors')
+        self.assertEqual(snapshot(self.images), before)
+
+
+if __name__ == '__main__':
+    TOOL, EXAMPLES, SEEDS = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Lists the blocks of a JPEG, PNG, WebP or TIFF file, one a line: its name,
+its length and the SHA-256 of its bytes; for JPEG also the images that an MPF
+index places after the primary image, found through its offsets; a PNG
+chunk whose CRC is wrong is named so; for TIFF every directory's entries,
+their values and the image data they point to, by where they are in the
+structure, IFD0's keyword entries (700, 33723, 34377) and their values left
+out. Written apart from quenlow's own reader, to compare a file before and
+after a write.
+
+usage: list_blocks.py FILE
+"""
+import hashlib
+import struct
+import sys
+import zlib
+
+
+def jpeg_blocks(data):
+    blocks = [('SOI', data[:2])]
+    at, mpf, mpf_block = 2, None, None
+    while True:
+        assert data[at] == 0xFF, 'marker expected at %d' % at
+        marker = data[at + 1]
+        if marker == 0xDA:
+            break
+        length = struct.unpack('>H', data[at + 2:at + 4])[0]
+        payload = data[at + 4:at + 2 + length]
+        name = 'FF%02X' % marker
+        if 0xE0 <= marker <= 0xEF:
+            name += ' ' + payload[:35].split(b'\0')[0].decode('latin-1')
+        if marker == 0xE2 and payload.startswith(b'MPF\0') and mpf is None:
+            mpf, mpf_block = at + 8, len(blocks)
+        blocks.append((name, data[at:at + 2 + length]))
+        at += 2 + length
+    end = data.index(b'\xff\xd9', at)
+    # The first EOI after the scans that is not inside entropy-coded data:
+    # 0xFF 0xD9 never occurs there, as every 0xFF in it is followed by 0x00.
+    blocks.append(('image data', data[at:end + 2]))
+    if end + 2 < len(data):
+        blocks.append(('after the image', data[end + 2:]))
+    if mpf is not None:
+        order = '<' if data[mpf:mpf + 2] == b'II' else '>'
+        ifd = mpf + struct.unpack(order + 'I', data[mpf + 4:mpf + 8])[0]
+        for i in range(struct.unpack(order + 'H', data[ifd:ifd + 2])[0]):
+            tag, _, count, value = struct.unpack(order + 'HHII', data[ifd + 2 + 12 * i:ifd + 14 + 12 * i])
+            if tag != 0xB002:
+                continue
+            for n in range(count // 16):
+                entry = mpf + value + 16 * n
+                _, size, offset = struct.unpack(order + 'III', data[entry:entry + 12])
+                # The primary image's size and the offsets change with what
+                # lies between the index and the primary image's end: listed
+                # on their own, the images by their offsets.
+                name, segment = blocks[mpf_block]
+                field = entry + (8 if offset else 4) - (mpf - 8)
+                blocks[mpf_block] = (name, segment[:field] + b'\0' * 4 + segment[field + 4:])
+                if offset:
+                    blocks.append(('MPF image %d' % (n + 1), data[mpf + offset:mpf + offset + size]))
+                    blocks.append(('MPF offset %d' % (n + 1), data[entry + 8:entry + 12]))
+                else:
+                    blocks.append(('MPF primary image size', data[entry + 4:entry + 8]))
+    return blocks
+
+
+def png_blocks(data):
+    blocks = [('signature', data[:8])]
+    at = 8
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        chunk = data[at:at + 12 + length]
+        name = kind.decode('latin-1')
+        if kind in (b'iTXt', b'tEXt', b'zTXt'):
+            name += ' ' + chunk[8:8 + 80].split(b'\0')[0].decode('latin-1')
+        if zlib.crc32(chunk[4:8 + length]) != struct.unpack('>I', chunk[8 + length:])[0]:
+            name = 'bad CRC: ' + name
+        blocks.append((name, chunk))
+        at += 12 + length
+        if kind == b'IEND':
+            break
+    if at < len(data):
+        blocks.append(('after the image', data[at:]))
+    return blocks
+
+
+def webp_blocks(data):
+    blocks = [('RIFF WEBP', data[8:12])]
+    end = 8 + struct.unpack('<I', data[4:8])[0]
+    at = 12
+    while at < end:
+        kind, length = struct.unpack('<4sI', data[at:at + 8])
+        chunk = data[at:at + 8 + length + length % 2]
+        name = kind.decode('latin-1')
+        if kind == b'VP8X':
+            flags = chunk[8] & ~0x04
+            name += ' flags %02X (XMP aside), canvas %dx%d' % (
+                flags, int.from_bytes(chunk[12:15], 'little') + 1, int.from_bytes(chunk[15:18], 'little') + 1)
+            chunk = chunk[9:18]
+        blocks.append((name, chunk))
+        at += 8 + length + length % 2
+    if end < len(data):
+        blocks.append(('after the image', data[end:]))
+    return blocks
+
+
+def tiff_blocks(data):
+    order = '<' if data[:2] == b'II' else '>'
+    sizes = {1: 1, 2: 1, 3: 2, 4: 4, 5: 8, 6: 1, 7: 1, 8: 2, 9: 4, 10: 8, 11: 4, 12: 8, 13: 4}
+    pointers = {330: 'SubIFD', 34665: 'Exif', 34853: 'GPS', 40965: 'Interop'}
+    image_data = [(273, 279, 'strip'), (324, 325, 'tile'), (513, 514, 'JPEG data')]
+    blocks = [('header', data[:4])]
+
+    def numbers(entry):
+        kind, count, value = entry
+        return struct.unpack(order + ('H' if kind == 3 else 'I') * count, value)
+
+    def directory(at, name, ifd0):
+        count = struct.unpack(order + 'H', data[at:at + 2])[0]
+        entries = {}
+        for i in range(count):
+            raw = data[at + 2 + 12 * i:at + 14 + 12 * i]
+            tag, kind, n = struct.unpack(order + 'HHI', raw[:8])
+            size = sizes.get(kind, 0) * n
+            value_at = at + 10 + 12 * i if size <= 4 else struct.unpack(order + 'I', raw[8:])[0]
+            entries[tag] = (kind, n, data[value_at:value_at + size])
+            if ifd0 and tag in (700, 33723, 34377):
+                continue
+            blocks.append(('%s entry %d' % (name, tag), raw))
+            if size > 4:
+                blocks.append(('%s entry %d value' % (name, tag), entries[tag][2]))
+        following = data[at + 2 + 12 * count:at + 6 + 12 * count]
+        blocks.append((name + ' next IFD', following))
+        for offsets, lengths, what in image_data:
+            if offsets in entries and lengths in entries:
+                for k, (offset, length) in enumerate(zip(numbers(entries[offsets]), numbers(entries[lengths]))):
+                    blocks.append(('%s %s %d' % (name, what, k), data[offset:offset + length]))
+        for tag, child in pointers.items():
+            if tag in entries:
+                for k, offset in enumerate(numbers(entries[tag])):
+                    directory(offset, '%s %s%d' % (name, child, k), False)
+        return struct.unpack(order + 'I', following)[0]
+
+    at, index = struct.unpack(order + 'I', data[4:8])[0], 0
+    while at:
+        at = directory(at, 'IFD%d' % index, index == 0)
+        index += 1
+    return blocks
+
+
+def blocks(path):
+    """(name, length, sha256) of every block of the file, in order."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if data.startswith(b'\xff\xd8'):
+        found = jpeg_blocks(data)
+    elif data.startswith(b'\x89PNG'):
+        found = png_blocks(data)
+    elif data.startswith(b'RIFF') and data[8:12] == b'WEBP':
+        found = webp_blocks(data)
+    elif data[:4] in (b'II*\0', b'MM\0*'):
+        found = tiff_blocks(data)
+    else:
+        raise ValueError('not a JPEG, PNG, WebP or TIFF file: ' + path)
+    return [(name, len(chunk), hashlib.sha256(chunk).hexdigest()) for name, chunk in found]
+
+
+if __name__ == '__main__':
+    for name, length, digest in blocks(sys.argv[1]):
+        print('%s\t%d\t%s' % (name, length, digest))
