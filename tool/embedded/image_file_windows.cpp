@@ -83,6 +83,20 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
            a.nFileSizeLow == b.nFileSizeLow && CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
 
+// The full path, with the system's separators: ReplaceFileW takes no other.
+std::filesystem::path FullPath(const std::filesystem::path& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) throw SystemError("cannot open");
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);
+    }
+}
+
 }  // namespace
 
 struct ImageFile::Opened {
@@ -91,11 +105,11 @@ struct ImageFile::Opened {
     BY_HANDLE_FILE_INFORMATION status{};
 };
 
-ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
+ImageFile::ImageFile(const std::filesystem::path& path) : _target(FullPath(path)) {
     // A link's file is the one to replace, in its own folder.
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(_target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return;
-    const Handle file(OpenForAttributes(path));
+    const Handle file(OpenForAttributes(_target));
     if (!file.Valid()) throw SystemError("cannot open");
     std::wstring resolved(MAX_PATH, L'\0');
     for (;;) {
