@@ -12,6 +12,9 @@
 namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// What the user said of the old file that the new one keeps: ReplaceFileW
+// promises its access rules and creation time, not these, and wine keeps none.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 EmbeddedError SystemError(const char* doing, DWORD code = GetLastError()) {
     return EmbeddedError(std::string(doing) + ": " +
@@ -75,6 +78,18 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
         bytes.remove_prefix(written);
     }
     return true;
+}
+
+// The old file's kept attributes on the new one, and its modification time
+// with keepTime; times left at zero stay as they are.
+bool TakeOver(HANDLE file, const BY_HANDLE_FILE_INFORMATION& old, bool keepTime) {
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = (old.dwFileAttributes & kKeptAttributes) | FILE_ATTRIBUTE_ARCHIVE;
+    if (keepTime) {
+        info.LastWriteTime.LowPart = old.ftLastWriteTime.dwLowDateTime;
+        info.LastWriteTime.HighPart = static_cast<LONG>(old.ftLastWriteTime.dwHighDateTime);
+    }
+    return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -187,8 +202,7 @@ void ImageFile::Replace(std::string_view bytes, bool keepTime) {
         DeleteFileW(temporary.Path().c_str());
         return SystemError(doing, error);
     };
-    if (!WriteAll(file.Get(), bytes) ||
-        (keepTime && !SetFileTime(file.Get(), nullptr, nullptr, &_opened->status.ftLastWriteTime)) ||
+    if (!WriteAll(file.Get(), bytes) || !TakeOver(file.Get(), _opened->status, keepTime) ||
         !FlushFileBuffers(file.Get()) || !file.Close())
         throw fail("cannot write");
     // Someone else's change since the file was read would be lost. Our own
@@ -203,9 +217,9 @@ void ImageFile::Replace(std::string_view bytes, bool keepTime) {
         throw EmbeddedError("was changed by someone else while being rewritten");
     }
     _opened->file.Close();
-    // Replacing keeps the old file's attributes, access rules, creation time
-    // and other streams on the new one. Another program that holds the file
-    // (a viewer, an indexer) lets go soon: tried again for a second.
+    // Replacing keeps the old file's access rules, creation time and other
+    // streams on the new one. Another program that holds the file (a viewer,
+    // an indexer) lets go soon: tried again for a second.
     for (int attempt = 0;; ++attempt) {
         if (ReplaceFileW(_target.c_str(), temporary.Path().c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                          nullptr, nullptr))
