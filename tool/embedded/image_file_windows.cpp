@@ -121,23 +121,31 @@ struct ImageFile::Opened {
 };
 
 ImageFile::ImageFile(const std::filesystem::path& path) : _target(FullPath(path)) {
-    // A link's file is the one to replace, in its own folder.
-    const DWORD attributes = GetFileAttributesW(_target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return;
+    // A link's file is the one to replace, in its own folder. Wine shows a
+    // Unix symbolic link as a plain file, and its ReplaceFileW would move the
+    // linked file away and put the new one in the link's place: the final
+    // path names the file itself there too.
     const Handle file(OpenForAttributes(_target));
-    if (!file.Valid()) throw SystemError("cannot open");
+    if (!file.Valid()) return;  // Open tells why
     std::wstring resolved(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetFinalPathNameByHandleW(file.Get(), resolved.data(),
                                                        static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) throw SystemError("cannot open");
+        if (length == 0) break;
         if (length < resolved.size()) {
             resolved.resize(length);
-            break;
+            _target = resolved;
+            return;
         }
         resolved.resize(length);
     }
-    _target = resolved;
+    // Some file systems give no final path: a plain file is replaced by the
+    // name it was given, a link never.
+    const DWORD error = GetLastError();
+    BY_HANDLE_FILE_INFORMATION status;
+    if (!GetFileInformationByHandle(file.Get(), &status) ||
+        (status.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        throw SystemError("cannot open", error);
 }
 
 ImageFile::~ImageFile() = default;

@@ -58,7 +58,7 @@ def run(*args, cwd, user=None):
 
 
 def attributes(path, change=''):
-    """The Windows program's view of a file's attribute letters (R, H, ...),
+    """A file's attribute letters (R, H, ...) as Windows under wine shows them,
     after a change given as attrib takes it (+h, +r)."""
     wine, folder, name = TOOL[0], os.path.dirname(path), os.path.basename(path)
     if change:
@@ -478,8 +478,6 @@ class Safety(EmbeddedTest):
                              stat.S_IMODE(os.stat(os.path.join(self.fixtures, 'photo.png')).st_mode))
 
     def test_a_link_stays_a_link(self):
-        if WINDOWS:
-            self.skipTest('wine shows a symbolic link as the file it points to')
         os.symlink('camera.jpg', self.image('link.jpg'))
         status, _, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/link.jpg')
         self.assertEqual((status, err), (0, ''))
