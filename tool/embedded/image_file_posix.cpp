@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "container.h"
+#include "tool/platform/descriptor.h"
 #include "tool/platform/temporary_file.h"
 
 namespace {
@@ -15,26 +16,6 @@ namespace {
 EmbeddedError SystemError(const char* doing, int error) {
     return EmbeddedError(std::string(doing) + ": " + std::strerror(error));
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return _fd; }
-    int Release() {
-        const int fd = _fd;
-        _fd = -1;
-        return fd;
-    }
-
-private:
-    int _fd;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

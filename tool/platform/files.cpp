@@ -14,6 +14,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "descriptor.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -187,26 +189,6 @@ void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optio
 namespace {
 
 std::error_code LastError() { return std::error_code(errno, std::system_category()); }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return _fd; }
-    int Release() {
-        const int fd = _fd;
-        _fd = -1;
-        return fd;
-    }
-
-private:
-    int _fd;
-};
 
 // Asking for the umask sets it for a moment, which must not happen while
 // another thread creates a file: so it is asked before main.
