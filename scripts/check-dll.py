@@ -16,8 +16,9 @@ ARGUMENT_BYTES = {
     "acLoadConfig": 4, "acSaveConfig": 8, "acConfigDlg": 8, "acReleaseConfig": 4,
     "acGetAC": 8, "acGetAttNum": 4, "acGetAttName": 8, "acGetCatPath": 8, "acReleaseAC": 4,
 }
+# The last three for Exiv2 in the tool: process modules, the shell's folders, sockets.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll",
-               "ole32.dll", "windowscodecs.dll"}
+               "psapi.dll", "shell32.dll", "ws2_32.dll"}
 MATCHES_SYMBOL = "__ZNK9Condition7MatchesEii"
 
 

@@ -15,13 +15,11 @@ OutputFormat ParseFormat(const std::string& value) {
     throw UsageError("unknown format '" + value + "' (text, csv or json)");
 }
 
-#if !defined(_WIN32)
 SidecarName ParseSidecarName(const std::string& value) {
     if (value == "image.ext.xmp") return SidecarName::ImageExtXmp;
     if (value == "image.xmp") return SidecarName::ImageXmp;
     throw UsageError("unknown sidecar name form '" + value + "' (image.ext.xmp or image.xmp)");
 }
-#endif
 
 unsigned ParseCodePage(const std::string& value) {
     unsigned codePage = 0;
@@ -42,17 +40,13 @@ unsigned ParseJobs(const std::string& value) {
 }
 
 const char* const kCommands[] = {"tag", "explain", "check", "show", "stats", "new", "add", "set", "remove", "enable",
-                                 "disable", "move",
+                                 "disable", "move", "untag",
 #if defined(_WIN32)
                                  "edit",
-#else
-                                 "untag",
 #endif
 };
 
-#if !defined(_WIN32)
-// The options that write keywords, of tag and untag. The Windows build has no
-// XMP library, so none there.
+// The options that write keywords, of tag and untag.
 void AddWriteOptions(CLI::App& command, CommandLine& line, CLI::Option* format) {
     CLI::Option* xmp = command.add_flag("--write-xmp", line.sidecars.write);
     CLI::Option* embedded = command.add_flag("--write-embedded", line.embedded.write);
@@ -67,14 +61,11 @@ void AddWriteOptions(CLI::App& command, CommandLine& line, CLI::Option* format) 
     if (command.get_name() == "tag") command.add_flag("--remove-stale", line.sidecars.removeStale);
     command.add_flag("--dry-run", line.sidecars.dryRun);
 }
-#endif
 
 void AddTagOptions(CLI::App& tag, CommandLine& line) {
-    [[maybe_unused]] CLI::Option* format = tag.add_option_function<std::string>(
+    CLI::Option* format = tag.add_option_function<std::string>(
         "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
-#if !defined(_WIN32)
     AddWriteOptions(tag, line, format);
-#endif
 }
 
 // Options given to both targets, and those that need one.
@@ -124,9 +115,7 @@ void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
     if (name == "tag") AddTagOptions(*command, line);
-#if !defined(_WIN32)
     if (name == "untag") AddWriteOptions(*command, line, nullptr);
-#endif
     if (name == "tag" || name == "stats") command->add_flag("--stored-size", line.storedSize);
     if (name == "tag" || name == "stats" || name == "untag")
         command->add_option_function<std::string>(

@@ -24,11 +24,10 @@ const char kTool[] =
     "  enable RULES N...        switch rules on\n"
     "  disable RULES N...       switch rules off\n"
     "  move RULES N TO          move rule N to position TO\n"
-#if defined(_WIN32)
-    "  edit RULES               edit the rules in the rule list dialog and save them\n"
-#else
     "  untag RULES PATH...      take the keywords that tag wrote out of sidecars and\n"
     "                           image files\n"
+#if defined(_WIN32)
+    "  edit RULES               edit the rules in the rule list dialog and save them\n"
 #endif
     "\n"
     "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
@@ -36,8 +35,8 @@ const char kTool[] =
     "an output file that cannot be written.\n";
 
 const char kCodePage[] =
-    "  --codepage N   code page of the rule file's texts (default 932); output is UTF-8,\n"
-    "                 and a byte that does not convert is shown as \\xHH\n";
+    "  --codepage N   code page of the rule file's texts (default 932); output is\n"
+    "                 UTF-8, and a byte that does not convert is shown as \\xHH\n";
 
 const char kJobs[] =
     "  --jobs N       work on N images at once, 1 to 64; by default as many as the\n"
@@ -45,22 +44,18 @@ const char kJobs[] =
     "                 to open, as on a network share. Output, errors and exit status\n"
     "                 are the same for any N, in the same order\n";
 
-#if !defined(_WIN32)
 const char kJobsWriting[] =
     "                 (with --write-embedded no more than the cores by default, each\n"
     "                 holding a whole image file while it writes it; no image file\n"
     "                 is ever written by two at once)\n";
-#endif
 
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
     "                   [--codepage N] RULES PATH...\n"
-#if !defined(_WIN32)
     "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                   [--write-embedded [--keep-mtime]] [--remove-stale]\n"
     "                   [--dry-run] [--stored-size] [--jobs N] [--codepage N]\n"
     "                   RULES PATH...\n"
-#endif
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
     "The size is the image's as it is shown: an image whose orientation turns it a\n"
@@ -76,11 +71,12 @@ const char kTagOptions[] =
     "\n"
     "  --format text  one line per image: PATH  WIDTHxHEIGHT  ATTRIBUTE [CATEGORY]...\n"
     "  --format csv   header image,width,height,attribute,category; one record per\n"
-    "                 attribute, one with empty attribute fields for an image with none\n"
+    "                 attribute, one with empty attribute fields for an image with\n"
+    "                 none\n"
     "  --format json  an array of {\"image\",\"width\",\"height\",\"attributes\":[{\"name\",\n"
     "                 \"category\"}]}, one image per line\n"
-    "  --stored-size  the width and height as the file stores them, orientation ignored\n"
-#if !defined(_WIN32)
+    "  --stored-size  the width and height as the file stores them, orientation\n"
+    "                 ignored\n"
     "  --write-xmp    instead of listing the attributes, merge them into each image's\n"
     "                 XMP sidecar as keywords: lr:hierarchicalSubject (category parts\n"
     "                 and name joined with |), digiKam:TagsList (joined with /) and\n"
@@ -115,29 +111,23 @@ const char kTagOptions[] =
     "                 gets the current time, so that photo managers see the change)\n"
     "  --remove-stale also remove keywords that a rule of the file gives (enabled or\n"
     "                 not) but the image no longer gets; no other keyword is touched\n"
-    "  --dry-run      tell what would be created or changed, writing nothing\n"
-#endif
-    ;
+    "  --dry-run      tell what would be created or changed, writing nothing\n";
 
-const char kTagEnd[] =
+const char kReadEnd[] =
     "\n"
     "An image that cannot be read gives a line on stderr and exit status 1 at the\n"
-    "end; the run goes on. Progress shows on stderr when it is a terminal.\n"
-#if defined(_WIN32)
-    "\n"
-    "This Windows build cannot write keywords; the Linux build's --write-xmp and\n"
-    "--write-embedded do.\n"
-#else
+    "end; the run goes on. Progress shows on stderr when it is a terminal.\n";
+
+const char kWriteEnd[] =
     "With --write-xmp or --write-embedded, so does a size argument, a sidecar or\n"
     "file that cannot be read, parsed or written (it is left as it was; a read-only\n"
     "file too), and an attribute text that does not convert (nothing is written for\n"
     "that image). Sidecars and files are written to a temporary file in their\n"
     "folder, flushed to the disk and renamed over the old one, so that a crash\n"
-    "leaves the old file or the new one whole; Ctrl-C, SIGTERM or SIGHUP during a\n"
-    "write removes the temporary file too. A symbolic link stays a link to the\n"
-    "rewritten file.\n"
-#endif
-    ;
+    "leaves the old file or the new one whole; Ctrl-C (on Linux SIGTERM or SIGHUP\n"
+    "too) during a write removes the temporary file. A symbolic link stays a link\n"
+    "to the rewritten file. On Windows a file keeps its attributes and access\n"
+    "rules, and one that another program holds open is tried again for a second.\n";
 
 const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"
@@ -274,7 +264,6 @@ const char kStats[] =
     "  --stored-size    the width and height as the file stores them, orientation\n"
     "                   ignored\n";
 
-#if !defined(_WIN32)
 const char kUntag[] =
     "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                     [--write-embedded [--keep-mtime]] [--dry-run]\n"
@@ -285,7 +274,6 @@ const char kUntag[] =
     "is touched, with the same care as tag; PATH as for tag, and the options mean\n"
     "what they mean there. Prints a line per image and a summary; a sidecar or file\n"
     "that cannot be written gives a line on stderr and exit status 1 at the end.\n";
-#endif
 
 #if defined(_WIN32)
 const char kEdit[] =
@@ -312,25 +300,21 @@ std::string Extensions() {
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
-        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs +
-#if !defined(_WIN32)
-               kJobsWriting +
-#endif
-               kCodePage + kTagEnd;
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kJobsWriting + kCodePage +
+               kReadEnd + kWriteEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kTagEnd;
+    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kReadEnd;
     if (command == "new") return std::string(kNew) + kChanges;
     if (command == "add") return std::string(kAdd) + kConditions + kChanges;
     if (command == "set") return std::string(kSet) + kConditions + kChanges;
     if (command == "remove") return std::string(kRemove) + kChanges;
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
+    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
 #if defined(_WIN32)
     if (command == "edit") return kEdit;
-#else
-    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
 #endif
     throw UsageError("unknown command '" + command + "'");
 }

@@ -1,18 +1,15 @@
 #include <cstdio>
+#include <optional>
 
 #include "commands.h"
 #include "plugin/attribute_result.h"
 #include "tool/imageinfo/image_list.h"
 #include "tool/output/run_report.h"
 #include "tool/parallel/ordered_run.h"
-#include "tool/rules/rule_file.h"
-#include "tool/text/text_converter.h"
-
-#if !defined(_WIN32)
-#include <optional>
-
 #include "tool/embedded/embedded_run.h"
+#include "tool/rules/rule_file.h"
 #include "tool/sidecar/sidecar_run.h"
+#include "tool/text/text_converter.h"
 
 namespace {
 
@@ -56,7 +53,6 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
 }
 
 }  // namespace
-#endif
 
 int RunTag(const CommandLine& line) {
     if (line.operands.size() < 2)
@@ -69,9 +65,7 @@ int RunTag(const CommandLine& line) {
     const std::vector<ImageEntry> images = CollectImages(paths, report);
     report.SetTotal(images.size());
 
-#if !defined(_WIN32)
     if (line.sidecars.write || line.embedded.write) return WriteKeywords(line, fileRules, names, images, report);
-#endif
 
     const ConditionList rules = WithUtf8Texts(fileRules, names);
     TagWriter writer(stdout, line.format);

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,13 +46,9 @@ public:
     void Replace(std::string_view bytes, bool keepTime);
 
 private:
-    int _descriptor = -1;
+    // The open file and what it was then, in the system's own terms.
+    struct Opened;
+
     std::filesystem::path _target;
-    mode_t _mode = 0;
-    uid_t _owner = 0;
-    gid_t _group = 0;
-    ino_t _inode = 0;
-    dev_t _device = 0;
-    off_t _size = 0;
-    timespec _modified{};
+    std::unique_ptr<Opened> _opened;
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "container.h"
+#include "tool/platform/descriptor.h"
 #include "tool/platform/temporary_file.h"
 
 namespace {
@@ -15,26 +16,6 @@ namespace {
 EmbeddedError SystemError(const char* doing, int error) {
     return EmbeddedError(std::string(doing) + ": " + std::strerror(error));
 }
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor() {
-        if (_fd >= 0) ::close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return _fd; }
-    int Release() {
-        const int fd = _fd;
-        _fd = -1;
-        return fd;
-    }
-
-private:
-    int _fd;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -68,6 +49,22 @@ std::filesystem::path Folder(const std::filesystem::path& file) {
 
 }  // namespace
 
+struct ImageFile::Opened {
+    explicit Opened(int fd) : descriptor(fd) {}
+    ~Opened() { ::close(descriptor); }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    int descriptor;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    ino_t inode = 0;
+    dev_t device = 0;
+    off_t size = 0;
+    timespec modified{};
+};
+
 ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
     // A link's file is the one to replace, in its own folder.
     struct stat status;
@@ -78,9 +75,7 @@ ImageFile::ImageFile(const std::filesystem::path& path) : _target(path) {
     }
 }
 
-ImageFile::~ImageFile() {
-    if (_descriptor >= 0) ::close(_descriptor);
-}
+ImageFile::~ImageFile() = default;
 
 std::string ImageFile::Place() const {
     struct stat folder;
@@ -94,23 +89,23 @@ void ImageFile::Open() {
     if (fd.Get() < 0) throw SystemError("cannot open", errno);
     if (::fstat(fd.Get(), &status) != 0) throw SystemError("cannot read", errno);
     if (!S_ISREG(status.st_mode)) throw EmbeddedError("is not a regular file");
-    _descriptor = fd.Release();
-    _mode = status.st_mode & 07777;
-    _owner = status.st_uid;
-    _group = status.st_gid;
-    _inode = status.st_ino;
-    _device = status.st_dev;
-    _size = status.st_size;
-    _modified = status.st_mtim;
+    _opened = std::make_unique<Opened>(fd.Release());
+    _opened->mode = status.st_mode & 07777;
+    _opened->owner = status.st_uid;
+    _opened->group = status.st_gid;
+    _opened->inode = status.st_ino;
+    _opened->device = status.st_dev;
+    _opened->size = status.st_size;
+    _opened->modified = status.st_mtim;
 }
 
-std::string ImageFile::Head(std::size_t count) { return ReadFrom(_descriptor, 0, count); }
+std::string ImageFile::Head(std::size_t count) { return ReadFrom(_opened->descriptor, 0, count); }
 
 std::string ImageFile::ReadAll() {
-    std::string bytes = ReadFrom(_descriptor, 0, static_cast<std::size_t>(_size));
+    std::string bytes = ReadFrom(_opened->descriptor, 0, static_cast<std::size_t>(_opened->size));
     // A file that grew since it was opened is read to its end; Replace then
     // finds it changed.
-    for (std::string more; !(more = ReadFrom(_descriptor, static_cast<off_t>(bytes.size()), 1 << 16)).empty();)
+    for (std::string more; !(more = ReadFrom(_opened->descriptor, static_cast<off_t>(bytes.size()), 1 << 16)).empty();)
         bytes += more;
     return bytes;
 }
@@ -118,14 +113,14 @@ std::string ImageFile::ReadAll() {
 void ImageFile::CheckWritable() const {
     // The superuser may write anything; a file without write permission is
     // still one its owner meant to keep as it is.
-    if ((_mode & 0222) == 0) throw EmbeddedError("is read-only");
+    if ((_opened->mode & 0222) == 0) throw EmbeddedError("is read-only");
     if (::faccessat(AT_FDCWD, _target.c_str(), W_OK, AT_EACCESS) != 0) throw SystemError("cannot write", errno);
 }
 
 void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     CheckWritable();
     const std::filesystem::path folder = Folder(_target);
-    const TemporaryFile temporary((folder / ("." + _target.filename().string() + ".XXXXXX")).string());
+    const TemporaryFile temporary(folder / ("." + _target.filename().string() + ".XXXXXX"));
     Descriptor fd(temporary.Descriptor());
     if (fd.Get() < 0) throw SystemError("cannot write", errno);
     const auto fail = [&](const char* doing) {
@@ -134,16 +129,17 @@ void ImageFile::Replace(std::string_view bytes, bool keepTime) {
         return SystemError(doing, error);
     };
     // The owner first: a change of owner clears the set-user-ID bits that the mode then sets.
-    if (::fchown(fd.Get(), _owner, _group) != 0) (void)!::fchown(fd.Get(), static_cast<uid_t>(-1), _group);
-    const timespec times[2] = {{0, UTIME_OMIT}, _modified};
-    if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), _mode) != 0 ||
+    if (::fchown(fd.Get(), _opened->owner, _opened->group) != 0)
+        (void)!::fchown(fd.Get(), static_cast<uid_t>(-1), _opened->group);
+    const timespec times[2] = {{0, UTIME_OMIT}, _opened->modified};
+    if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), _opened->mode) != 0 ||
         (keepTime && ::futimens(fd.Get(), times) != 0) || ::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0)
         throw fail("cannot write");
     // Someone else's change since the file was read would be lost.
     struct stat status;
     if (::stat(_target.c_str(), &status) != 0) throw fail("cannot write");
-    if (status.st_ino != _inode || status.st_dev != _device || status.st_size != _size ||
-        status.st_mtim.tv_sec != _modified.tv_sec || status.st_mtim.tv_nsec != _modified.tv_nsec) {
+    if (status.st_ino != _opened->inode || status.st_dev != _opened->device || status.st_size != _opened->size ||
+        status.st_mtim.tv_sec != _opened->modified.tv_sec || status.st_mtim.tv_nsec != _opened->modified.tv_nsec) {
         ::unlink(temporary.Path().c_str());
         throw EmbeddedError("was changed by someone else while being rewritten");
     }

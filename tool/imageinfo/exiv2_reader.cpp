@@ -2,6 +2,7 @@
 #include <exiv2/rw2image.hpp>
 #include <exiv2/webpimage.hpp>
 
+#include <climits>
 #include <shared_mutex>
 
 #include "exiv2_setup.h"
@@ -69,9 +70,13 @@ ImageHeaderResult ReadWithExiv2(FileBytes& bytes) {
     } catch (const std::exception&) {
         if (bytes.Complete()) return UnreadableHeader();
     }
-    // The header goes on beyond the first chunk: Exiv2 reads the file itself.
+    // The header goes on beyond the first chunk: Exiv2 reads the whole file, mapped into memory, so that no
+    // path of ours meets its narrow file names.
+    std::uint64_t size = 0;
+    const unsigned char* whole = bytes.Whole(size);
+    if (!whole || size > static_cast<std::uint64_t>(LONG_MAX)) return UnreadableHeader();
     try {
-        const auto image = Exiv2::ImageFactory::open(bytes.Path().string(), false);
+        const auto image = Exiv2::ImageFactory::open(whole, static_cast<long>(size));
         return Read(*image);
     } catch (const std::exception&) {
         return UnreadableHeader();

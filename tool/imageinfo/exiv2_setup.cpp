@@ -4,13 +4,14 @@
 
 #include <mutex>
 
+#include "tool/platform/thread_object.h"
+
 namespace {
 
-thread_local Exiv2Log t_log;
-
 void KeepMessage(int, const char* message) {
-    t_log.any = true;
-    t_log.last = message;
+    Exiv2Log& log = ThreadObject<Exiv2Log>();
+    log.any = true;
+    log.last = message;
 }
 
 // Serialises the toolkit's namespace registrations that Exiv2 makes.
@@ -37,11 +38,12 @@ void PrepareExiv2() {
 }
 
 void ClearExiv2Log() {
-    t_log.any = false;
-    t_log.last.clear();
+    Exiv2Log& log = ThreadObject<Exiv2Log>();
+    log.any = false;
+    log.last.clear();
 }
 
-const Exiv2Log& ThreadExiv2Log() { return t_log; }
+const Exiv2Log& ThreadExiv2Log() { return ThreadObject<Exiv2Log>(); }
 
 std::shared_mutex& Exiv2XmpMutex() {
     static std::shared_mutex mutex;

@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <vector>
+
+class InputFile;
 
 // The most a reader fetches beyond the first chunk for one header: more
 // means a damaged header, not a real one.
@@ -17,14 +18,12 @@ public:
     // The whole file in memory.
     FileBytes(const unsigned char* data, std::size_t size);
     // The first chunk of an open file; complete when the read came up short.
-    FileBytes(const unsigned char* data, std::size_t size, bool complete, int descriptor,
-              const std::filesystem::path& path);
+    FileBytes(const unsigned char* data, std::size_t size, bool complete, InputFile& file);
 
     const unsigned char* Data() const { return _data; }
     std::size_t Size() const { return _size; }
     // Whether Data() holds the whole file.
     bool Complete() const { return _complete; }
-    const std::filesystem::path& Path() const { return _path; }
 
     // The file's length; asked of the system only when the chunk is not all.
     bool FileSize(std::uint64_t& size);
@@ -34,11 +33,12 @@ public:
     // The bytes from the start up to end (at most kLargestHeader), read from
     // the file if need be.
     bool Prefix(std::uint64_t end, std::vector<unsigned char>& out);
+    // The whole file in memory: the chunk when it is all, else the file mapped; nullptr when it cannot be.
+    const unsigned char* Whole(std::uint64_t& size);
 
 private:
     const unsigned char* _data;
     std::size_t _size;
     bool _complete;
-    int _descriptor = -1;
-    std::filesystem::path _path;
+    InputFile* _file = nullptr;
 };

@@ -29,10 +29,8 @@ struct ImageHeaderResult {
 // place that knows image formats.
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
 
-#if !defined(_WIN32)
 // The same for a whole file held in memory.
 ImageHeaderResult ReadImageHeaderInMemory(std::string_view file);
-#endif
 
 // The name extensions, lower case with the dot, of the files ReadImageHeader
 // reads: in folders, files are taken by these.

@@ -3,15 +3,20 @@
 #include <vector>
 
 #include "readers.h"
+#include "tool/platform/thread_object.h"
 
 namespace {
 
 enum class Outcome { Read, NeedMore, Failed };
 
+struct Decoder {
+    JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
+};
+
 Outcome BasicInfo(const unsigned char* data, std::size_t size, bool whole, JxlBasicInfo& info) {
     // Making a decoder costs several times what reading a header does; one per
     // thread is reset for each file instead.
-    thread_local const JxlDecoderPtr decoder = JxlDecoderMake(nullptr);
+    const JxlDecoderPtr& decoder = ThreadObject<Decoder>().decoder;
     if (!decoder) return Outcome::Failed;
     JxlDecoderReset(decoder.get());
     // Unless told to keep it, libjxl gives the size as shown and orientation 1.

@@ -68,13 +68,14 @@ void InstallHandlers() {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(std::string pathTemplate) : _path(std::move(pathTemplate)) {
+TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) {
+    std::string path = pathTemplate.native();
     static std::once_flag installed;
     std::call_once(installed, InstallHandlers);
     const sigset_t signals = Signals();
     sigset_t old;
     ::pthread_sigmask(SIG_BLOCK, &signals, &old);
-    if (_path.size() < PATH_MAX) {
+    if (path.size() < PATH_MAX) {
         for (int i = 0; i < kSlots && _slot < 0; ++i) {
             int free = kFree;
             if (slots[i].state.compare_exchange_strong(free, kFilling)) _slot = i;
@@ -83,15 +84,16 @@ TemporaryFile::TemporaryFile(std::string pathTemplate) : _path(std::move(pathTem
     int error = EINTR;
     // Once the handler has looked at the slots, a file made would stay.
     if (!interrupted.load()) {
-        _descriptor = ::mkstemp(_path.data());
+        _descriptor = ::mkstemp(path.data());
         error = errno;
     }
     if (_slot >= 0) {
-        if (_descriptor >= 0) std::memcpy(slots[_slot].path, _path.c_str(), _path.size() + 1);
+        if (_descriptor >= 0) std::memcpy(slots[_slot].path, path.c_str(), path.size() + 1);
         slots[_slot].state.store(_descriptor >= 0 ? kArmed : kFree);
         if (_descriptor < 0) _slot = -1;
     }
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    _path = std::move(path);
     errno = error;
 }
 

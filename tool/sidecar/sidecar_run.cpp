@@ -5,6 +5,9 @@
 #include "sidecar_error.h"
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
+#include "tool/platform/files.h"
+#include "tool/platform/platform.h"
+#include "tool/text/text_converter.h"
 #include "tool/parallel/path_repeats.h"
 
 namespace {
@@ -58,20 +61,20 @@ SidecarRun::Outcome SidecarRun::Work(std::size_t image, const ImageSizeResult& r
 
 SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const {
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
-    const std::string shown = SidecarPath(image.name, _options.name).string();
+    const std::string shown = DisplayPath(sidecar);
     try {
-        const std::optional<SidecarContents> existing = ReadSidecar(sidecar);
+        const std::optional<WholeFile> existing = ReadWholeFile(sidecar);
         const MergeResult merged =
-            _merge.Merge(existing ? std::optional<std::string>(existing->text) : std::nullopt, keywords);
+            _merge.Merge(existing ? std::optional<std::string>(existing->bytes) : std::nullopt, keywords);
         Outcome outcome;
         if (!merged.changed) {
             outcome.kind = Outcome::Kind::Unchanged;
             outcome.text = "unchanged  " + shown + (existing ? "" : "  (no keywords, no sidecar)");
             return outcome;
         }
-        std::optional<mode_t> mode;
-        if (existing) mode = existing->mode;
-        if (!_options.dryRun) WriteSidecar(sidecar, merged.packet, mode);
+        std::optional<std::filesystem::perms> permissions;
+        if (existing) permissions = existing->permissions;
+        if (!_options.dryRun) ReplaceWholeFile(sidecar, merged.packet, permissions);
         outcome.kind = existing ? Outcome::Kind::Changed : Outcome::Kind::Created;
         outcome.text = _options.dryRun ? (existing ? "would change  " : "would create  ")
                                        : (existing ? "changed  " : "created  ");
@@ -88,12 +91,12 @@ void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) 
     ++_images;
     if (outcome.kind == Outcome::Kind::InOrder) {
         const ImageEntry& entry = _imageList[image];
-        const std::string sidecar = SidecarPath(entry.file, _options.name).lexically_normal().string();
-        const std::string file = entry.file.lexically_normal().string();
-        const auto owner = _owners.emplace(sidecar, file);
-        if (!owner.second && owner.first->second != file)
-            outcome = Failure(SidecarPath(entry.name, _options.name).string(),
-                              "is also the sidecar of " + owner.first->second + "; not written twice");
+        const std::filesystem::path sidecar = SidecarPath(entry.file, _options.name);
+        const std::filesystem::path::string_type file = entry.file.lexically_normal().native();
+        const auto owner = _owners.emplace(sidecar.lexically_normal().native(), std::make_pair(file, entry.name));
+        if (!owner.second && owner.first->second.first != file)
+            outcome = Failure(DisplayPath(sidecar),
+                              "is also the sidecar of " + owner.first->second.second + "; not written twice");
         else
             outcome = Merge(entry, outcome.keywords);
     }

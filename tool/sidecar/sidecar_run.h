@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ private:
     std::FILE* _out;
     KeywordMerge _merge;
     std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
-    std::map<std::string, std::string> _owners;  // shared sidecar path -> image path, to catch two images sharing one
+    // shared sidecar path -> the image's path and name as shown, to catch two images sharing one
+    std::map<std::filesystem::path::string_type, std::pair<std::filesystem::path::string_type, std::string>> _owners;
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;

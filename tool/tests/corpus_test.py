@@ -5,6 +5,11 @@ line; and checks the corpus itself against exiftool's reading of it, and
 ImageMagick's and djxl's where exiftool reads none or a wrong one.
 
 usage: corpus_test.py QUENLOW MAKE_CORPUS RULES WORK_DIR
+       corpus_test.py --table MAKE_CORPUS TABLE_DIR
+With --table, for the Windows program where this script cannot run (the 32-bit
+one in its emulated system): the corpus in a folder of TABLE_DIR whose name no
+ANSI code page holds, and beside it expected.txt, the same table as the lines
+that corpus_table_test.sh makes of the program's output.
 """
 import json
 import os
@@ -135,7 +140,28 @@ class Corpus(unittest.TestCase):
                              shown(expected['stored'], expected['orientation']), name)
 
 
+def write_table(make_corpus, folder):
+    shutil.rmtree(folder, ignore_errors=True)
+    # Japanese, Korean and accented letters.
+    corpus = os.path.join(folder, 'コーパス 말뭉치 é')
+    subprocess.run([make_corpus, corpus], check=True)
+    table = os.path.join(corpus, 'expected.json')
+    with open(table) as f:
+        expected = json.load(f)
+    os.remove(table)
+    lines = []
+    for name, e in expected['good'].items():
+        lines.append('shown %s %dx%d' % (name, *shown(e['stored'], e['orientation'])))
+        lines.append('stored %s %dx%d' % (name, *e['stored']))
+    lines += ['error ' + name for name in expected['broken']]
+    with open(os.path.join(folder, 'expected.txt'), 'w') as f:
+        f.write(''.join(line + '\n' for line in sorted(lines)))
+
+
 if __name__ == '__main__':
+    if sys.argv[1] == '--table':
+        write_table(*sys.argv[2:4])
+        sys.exit()
     TOOL, MAKE_CORPUS, RULES, WORK = (os.path.abspath(a) for a in sys.argv[1:5])
     CORPUS = os.path.join(WORK, 'corpus')
     shutil.rmtree(WORK, ignore_errors=True)

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Runs quenlow tag --write-embedded and untag on image files the test makes,
 and reads them back with exiftool, ImageMagick and list_blocks.py: the
-keywords are there, and nothing else changed.
+keywords are there, and nothing else changed. With --wine, the Windows program
+runs under wine; its paths are compared with / for \\.
 
-usage: embedded_end_to_end_test.py QUENLOW EXAMPLES_DIR SEED_DIR
+usage: embedded_end_to_end_test.py [--wine WINE] QUENLOW EXAMPLES_DIR SEED_DIR
 (SEED_DIR: files of every format, for those that are never written)
 """
 import hashlib
@@ -19,9 +20,11 @@ import tempfile
 import unittest
 
 import list_blocks
+from sidecar_end_to_end_test import posix_paths
 from tiff_container_test import camera_tiff
 
-TOOL = ''
+TOOL = []  # the program, after wine for the Windows one
+WINDOWS = False
 EXAMPLES = ''
 SEEDS = ''
 
@@ -47,8 +50,21 @@ KEYWORD_BLOCKS = ('FFE1 http://ns.adobe.com/xap/1.0/', 'FFE1 http://ns.adobe.com
 def run(*args, cwd, user=None):
     """Exit status, stdout and stderr; user: a user id to run the tool as."""
     prefix = ['setpriv', f'--reuid={user}', f'--regid={user}', '--clear-groups'] if user is not None else []
-    done = subprocess.run([*prefix, TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
-    return done.returncode, done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+    done = subprocess.run([*prefix, *TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
+    out, err = done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+    if WINDOWS:
+        out, err = posix_paths(out), posix_paths(err.replace('\r\n', '\n'))
+    return done.returncode, out, err
+
+
+def attributes(path, change=''):
+    """A file's attribute letters (R, H, ...) as Windows under wine shows them,
+    after a change given as attrib takes it (+h, +r)."""
+    wine, folder, name = TOOL[0], os.path.dirname(path), os.path.basename(path)
+    if change:
+        subprocess.run([wine, 'cmd', '/c', 'attrib', change, name], cwd=folder, check=True, capture_output=True)
+    out = subprocess.run([wine, 'cmd', '/c', 'attrib', name], cwd=folder, check=True, capture_output=True).stdout
+    return {word for word in out.decode('utf-8').split() if len(word) == 1}
 
 
 def exiftool(*args):
@@ -412,7 +428,10 @@ class Safety(EmbeddedTest):
         self.assertEqual(snapshot(self.images), before)
 
     def test_files_that_cannot_be_written_are_left_as_they_were(self):
-        os.chmod(self.image('camera.jpg'), 0o444)
+        if WINDOWS:
+            self.assertIn('R', attributes(self.image('camera.jpg'), '+r'))
+        else:
+            os.chmod(self.image('camera.jpg'), 0o444)
         before = snapshot(self.images)
         status, out, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/camera.jpg',
                                          'images/truncated.jpg', 'images/photo.png')
@@ -427,6 +446,8 @@ class Safety(EmbeddedTest):
         self.assertEqual(sorted(os.listdir(self.images)), sorted(before), 'no temporary file is left')
 
     def test_a_folder_the_user_may_not_write(self):
+        if WINDOWS:
+            self.skipTest('no file permissions that bind root under wine')
         user = 65534 if os.geteuid() == 0 else None
         os.chmod(self.images, 0o555)
         self.addCleanup(os.chmod, self.images, 0o755)
@@ -436,21 +457,32 @@ class Safety(EmbeddedTest):
                                             'left as it was\n'))
         self.assertEqual(snapshot(self.images), before)
 
-    def test_a_link_stays_a_link_and_the_time_is_new_unless_kept(self):
-        os.symlink('camera.jpg', self.image('link.jpg'))
+    def test_the_time_is_new_unless_kept_and_the_file_keeps_what_the_system_says_of_it(self):
         old = 1_000_000_000
         for name in ('camera.jpg', 'photo.png'):
             os.utime(self.image(name), (old, old))
+        if WINDOWS:
+            self.assertIn('H', attributes(self.image('photo.png'), '+h'))
+        status, _, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/camera.jpg')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(keywords(self.image('camera.jpg'))[2], OURS[2])
+        self.assertGreater(os.stat(self.image('camera.jpg')).st_mtime, old)
+        status, _, err = self.run_tool('tag', '--write-embedded', '--keep-mtime', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(keywords(self.image('photo.png'))[2], OURS[2])
+        self.assertEqual(os.stat(self.image('photo.png')).st_mtime, old)
+        if WINDOWS:
+            self.assertIn('H', attributes(self.image('photo.png')))
+        else:
+            self.assertEqual(stat.S_IMODE(os.stat(self.image('photo.png')).st_mode),
+                             stat.S_IMODE(os.stat(os.path.join(self.fixtures, 'photo.png')).st_mode))
+
+    def test_a_link_stays_a_link(self):
+        os.symlink('camera.jpg', self.image('link.jpg'))
         status, _, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/link.jpg')
         self.assertEqual((status, err), (0, ''))
         self.assertTrue(os.path.islink(self.image('link.jpg')))
         self.assertEqual(keywords(self.image('camera.jpg'))[2], OURS[2])
-        self.assertGreater(os.stat(self.image('camera.jpg')).st_mtime, old)
-        self.run_tool('tag', '--write-embedded', '--keep-mtime', self.rules, 'images/photo.png')
-        self.assertEqual(keywords(self.image('photo.png'))[2], OURS[2])
-        self.assertEqual(os.stat(self.image('photo.png')).st_mtime, old)
-        self.assertEqual(stat.S_IMODE(os.stat(self.image('photo.png')).st_mode),
-                         stat.S_IMODE(os.stat(os.path.join(self.fixtures, 'photo.png')).st_mode))
 
     def test_a_file_reached_through_a_linked_folder_is_written_once(self):
         # Each file twice in a row, under names that only the file system knows to be one.
@@ -465,6 +497,8 @@ class Safety(EmbeddedTest):
             self.assertEqual(keywords(self.image(name))[0], OURS[0], name)
 
     def test_an_interrupted_write_leaves_the_old_file_and_no_temporary_file(self):
+        if WINDOWS:
+            self.skipTest('POSIX signals; a Windows program gets Ctrl-C as a console event')
         # A trailer after the image makes the file large, and its write long enough to be caught.
         with open(self.image('camera.jpg'), 'rb') as f:
             old = f.read() + bytes(48 << 20)
@@ -472,7 +506,7 @@ class Safety(EmbeddedTest):
         for signal_number in [signal.SIGINT, signal.SIGTERM] * 3:
             with open(self.image('large.jpg'), 'wb') as f:
                 f.write(old)
-            writer = subprocess.Popen([TOOL, 'tag', '--write-embedded', self.rules, 'images/large.jpg'],
+            writer = subprocess.Popen([*TOOL, 'tag', '--write-embedded', self.rules, 'images/large.jpg'],
                                       cwd=self.tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             while writer.poll() is None:
                 if any(name.startswith('.large.jpg.') for name in os.listdir(self.images)):
@@ -509,5 +543,8 @@ class Safety(EmbeddedTest):
 
 
 if __name__ == '__main__':
-    TOOL, EXAMPLES, SEEDS = (os.path.abspath(a) for a in sys.argv[1:4])
+    ARGS = sys.argv[1:]
+    if ARGS[:1] == ['--wine']:
+        TOOL, WINDOWS, ARGS = [os.path.abspath(ARGS[1])], True, ARGS[2:]
+    TOOL, (EXAMPLES, SEEDS) = TOOL + [os.path.abspath(ARGS[0])], (os.path.abspath(a) for a in ARGS[1:3])
     unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs quenlow tag --write-xmp on copies of the example images and on sidecar
-fixtures, and reads the sidecars back with exiftool and exiv2.
+fixtures, and reads the sidecars back with exiftool and exiv2. With --wine, the
+Windows program runs under wine; its paths are compared with / for \\.
 
-usage: sidecar_end_to_end_test.py QUENLOW EXAMPLES_DIR
+usage: sidecar_end_to_end_test.py [--wine WINE] QUENLOW EXAMPLES_DIR
 """
 import json
 import os
@@ -14,20 +15,44 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 import end_to_end_test as e2e
+from end_to_end_test import PHOTO_PORTRAIT, PORTRAIT
 
-TOOL = ''
+TOOL = []  # the program, after wine for the Windows one
 EXAMPLES = ''
+WINDOWS = False
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'sidecars')
 KEYWORD_TAGS = ['XMP-lr:HierarchicalSubject', 'XMP-digiKam:TagsList', 'XMP-dc:Subject']
 KEYWORD_NAMESPACES = {'http://ns.adobe.com/lightroom/1.0/', 'http://www.digikam.org/ns/1.0/',
                       'http://purl.org/dc/elements/1.1/'}
 
 
+def posix_paths(text):
+    """The Windows program's output with / between folders, as on Linux: the path
+    leads each line of sidecars and follows 'quenlow: ' on each error line."""
+    lines = []
+    for line in text.splitlines(keepends=True):
+        prefix = 'quenlow: ' if line.startswith('quenlow: ') else ''
+        rest = line[len(prefix):]
+        words = rest.split('  ', 2) if not prefix else None
+        if prefix:
+            path, _, reason = rest.partition(': ')
+            line = prefix + path.replace('\\', '/') + ': ' + reason
+        elif len(words) >= 2:
+            words[1] = words[1].replace('\\', '/')
+            line = '  '.join(words)
+        lines.append(line)
+    return ''.join(lines)
+
+
 def run(*args, cwd, user=None):
     """Exit status, stdout and stderr; user: a user id to run the tool as."""
     prefix = ['setpriv', f'--reuid={user}', f'--regid={user}', '--clear-groups'] if user is not None else []
-    done = subprocess.run([*prefix, TOOL, *args], capture_output=True, cwd=cwd, timeout=60)
-    return done.returncode, done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+    done = subprocess.run([*prefix, *TOOL, *args], capture_output=True, cwd=cwd, timeout=120)
+    out, err = done.stdout.decode('utf-8'), done.stderr.decode('utf-8')
+    if WINDOWS:
+        # Standard error is a text stream there.
+        out, err = posix_paths(out), posix_paths(err.replace('\r\n', '\n'))
+    return done.returncode, out, err
 
 
 def exiftool(*args):
@@ -200,8 +225,30 @@ class ExistingSidecars(SidecarTest):
         self.assertEqual(out.splitlines()[-1], '2 images read; sidecars: 1 created, 0 changed, 0 unchanged; 1 error')
 
 
+class Names(SidecarTest):
+    def test_folders_and_files_with_names_of_any_script(self):
+        # Japanese, Korean and accented letters: no one ANSI code page holds them all.
+        folder = os.path.join(self.tmp, '写真 사진 é')
+        os.makedirs(folder)
+        for name in ['縦向き-세로.jpg', 'ヨコ.png']:
+            shutil.copy(os.path.join(self.tmp, 'images', 'portrait/phone-3x4.jpg' if name.endswith('.jpg') else
+                                     'landscape-4x3.png'), os.path.join(folder, name))
+        status, out, err = run('tag', '--write-xmp', self.rules, '写真 사진 é', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [
+            'created  写真 사진 é/ヨコ.png.xmp  +形状|向き|横長  +形状|縦横比|4:3',
+            'created  写真 사진 é/縦向き-세로.jpg.xmp  +形状|向き|縦長  +形状|縦横比|縦位置の写真',
+            '2 images read; sidecars: 2 created, 0 changed, 0 unchanged; 0 errors',
+        ])
+        self.assertEqual(keywords(os.path.join(folder, '縦向き-세로.jpg.xmp')),
+                         expected_keywords([PORTRAIT, PHOTO_PORTRAIT]))
+        self.assertEqual(sorted(os.listdir(folder)), ['ヨコ.png', 'ヨコ.png.xmp', '縦向き-세로.jpg', '縦向き-세로.jpg.xmp'])
+
+
 class Errors(SidecarTest):
     def test_an_unwritable_folder_is_reported_naming_the_sidecar(self):
+        if WINDOWS:
+            self.skipTest('no file permissions that bind root under wine')
         folder = os.path.join(self.tmp, 'images')
         # Root writes anywhere: then the tool runs as nobody, which can read but not write.
         user = 65534 if os.geteuid() == 0 else None
@@ -214,10 +261,11 @@ class Errors(SidecarTest):
 
     def test_texts_that_do_not_convert_and_sizes_write_nothing(self):
         rules = os.path.join(self.tmp, 'rules.ini')
-        e2e.write_rules(rules, [{'_attName': b'ok', '_cmbA': 3}, {'_attName': b'bad\x82', '_cmbA': 3}])
+        # 0xFD converts from code page 932 neither here nor under wine, which takes a lone lead byte for ・.
+        e2e.write_rules(rules, [{'_attName': b'ok', '_cmbA': 3}, {'_attName': b'bad\xfd', '_cmbA': 3}])
         status, out, err = run('tag', '--write-xmp', rules, 'images/landscape-4x3.png', '4x3', cwd=self.tmp)
         self.assertEqual(err.splitlines(), [
-            'quenlow: images/landscape-4x3.png: the attribute "bad\\x82" [] does not convert from the rule file\'s '
+            'quenlow: images/landscape-4x3.png: the attribute "bad\\xFD" [] does not convert from the rule file\'s '
             'code page; its sidecar is not written',
             'quenlow: 4x3: a size has no sidecar',
         ])
@@ -233,5 +281,8 @@ class Errors(SidecarTest):
 
 
 if __name__ == '__main__':
-    TOOL, EXAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    ARGS = sys.argv[1:]
+    if ARGS[:1] == ['--wine']:
+        TOOL, WINDOWS, ARGS = [os.path.abspath(ARGS[1])], True, ARGS[2:]
+    TOOL, EXAMPLES = TOOL + [os.path.abspath(ARGS[0])], os.path.abspath(ARGS[1])
     unittest.main(argv=sys.argv[:1], verbosity=1)

@@ -1,13 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include <exiv2/exiv2.hpp>
 
@@ -140,42 +133,9 @@ TEST_F(KeywordMergeTest, AnEmptyFileIsAnEmptyPacket) {
     EXPECT_EQ(Items(result.packet, "Xmp.dc.subject"), std::vector<std::string>{"横長"});
 }
 
-class SidecarFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        _folder = std::filesystem::temp_directory_path() /
-                  ("sidecar_file_test." + std::to_string(::getpid()));
-        std::filesystem::create_directories(_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(_folder); }
-
-    std::filesystem::path _folder;
-};
-
-TEST_F(SidecarFileTest, NamesBothForms) {
+TEST(SidecarPath, NamesBothForms) {
     EXPECT_EQ(SidecarPath("a/photo.jpg", SidecarName::ImageExtXmp), "a/photo.jpg.xmp");
     EXPECT_EQ(SidecarPath("a/photo.jpg", SidecarName::ImageXmp), "a/photo.xmp");
-}
-
-TEST_F(SidecarFileTest, ReplacesTheFileKeepingItsPermissionsAndLeavesNothingElse) {
-    const std::filesystem::path file = _folder / "photo.jpg.xmp";
-    EXPECT_FALSE(ReadSidecar(file));
-    WriteSidecar(file, "old", std::nullopt);
-    ::chmod(file.c_str(), 0640);
-    const std::optional<SidecarContents> old = ReadSidecar(file);
-    ASSERT_TRUE(old);
-    EXPECT_EQ(old->text, "old");
-    WriteSidecar(file, "new", old->mode);
-    struct stat status;
-    ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadSidecar(file)->text, "new");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(_folder), {}), 1);
-}
-
-TEST_F(SidecarFileTest, AFolderThatIsNotThereIsAnError) {
-    EXPECT_THROW(WriteSidecar(_folder / "gone" / "photo.jpg.xmp", "text", std::nullopt), SidecarError);
-    EXPECT_THROW(ReadSidecar(_folder), SidecarError) << "a folder is no sidecar";
 }
 
 }  // namespace

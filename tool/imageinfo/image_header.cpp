@@ -1,9 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <jxl/decode.h>
 #include <libheif/heif.h>
@@ -12,12 +7,20 @@
 
 #include "image_header.h"
 #include "readers.h"
+#include "tool/platform/files.h"
+#include "tool/platform/platform.h"
+#include "tool/platform/thread_object.h"
 
 namespace {
 
 // Enough for the header of nearly every file, EXIF and thumbnail included, in
 // one read; readers fetch more from the file when the header goes on.
 constexpr std::size_t kChunkSize = 64 * 1024;
+
+// Each thread reads its headers into a chunk of its own.
+struct Chunk {
+    unsigned char bytes[kChunkSize];
+};
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix, std::size_t offset = 0) {
     const std::size_t length = std::strlen(prefix);
@@ -50,19 +53,15 @@ bool ForExiv2(const unsigned char* data, std::size_t size) {
 
 FileBytes::FileBytes(const unsigned char* data, std::size_t size) : _data(data), _size(size), _complete(true) {}
 
-FileBytes::FileBytes(const unsigned char* data, std::size_t size, bool complete, int descriptor,
-                     const std::filesystem::path& path)
-    : _data(data), _size(size), _complete(complete), _descriptor(descriptor), _path(path) {}
+FileBytes::FileBytes(const unsigned char* data, std::size_t size, bool complete, InputFile& file)
+    : _data(data), _size(size), _complete(complete), _file(&file) {}
 
 bool FileBytes::FileSize(std::uint64_t& size) {
     if (_complete) {
         size = _size;
         return true;
     }
-    struct stat status {};
-    if (fstat(_descriptor, &status) != 0) return false;
-    size = static_cast<std::uint64_t>(status.st_size);
-    return true;
+    return _file->Size(size);
 }
 
 bool FileBytes::ReadAt(std::uint64_t offset, std::size_t length, unsigned char* out) {
@@ -71,16 +70,7 @@ bool FileBytes::ReadAt(std::uint64_t offset, std::size_t length, unsigned char* 
         std::memcpy(out, _data + offset, length);
         return true;
     }
-    if (_complete) return false;
-    while (length > 0) {
-        const ssize_t got = pread(_descriptor, out, length, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        out += got;
-        offset += static_cast<std::uint64_t>(got);
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return !_complete && _file->ReadExactly(offset, length, out);
 }
 
 bool FileBytes::Prefix(std::uint64_t end, std::vector<unsigned char>& out) {
@@ -88,6 +78,14 @@ bool FileBytes::Prefix(std::uint64_t end, std::vector<unsigned char>& out) {
     if (end > kLargestHeader || !FileSize(size) || end > size) return false;
     out.resize(static_cast<std::size_t>(end));
     return ReadAt(0, out.size(), out.data());
+}
+
+const unsigned char* FileBytes::Whole(std::uint64_t& size) {
+    if (_complete) {
+        size = _size;
+        return _data;
+    }
+    return FileSize(size) ? _file->Map(size) : nullptr;
 }
 
 ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
@@ -112,30 +110,25 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     return ReadTga(bytes);
 }
 
-ImageHeaderResult ReadImageHeader(const std::filesystem::path& file) {
-    thread_local std::vector<unsigned char> chunk(kChunkSize);
+ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
+    unsigned char* const chunk = ThreadObject<Chunk>().bytes;
     ImageHeaderResult result;
-    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        const int openError = errno;
-        result.error = openError == EISDIR ? "is a folder" : std::string("cannot open: ") + std::strerror(openError);
-        return result;
+    InputFile file;
+    std::error_code error = file.Open(path);
+    const char* doing = "cannot open: ";
+    std::int64_t got = 0;
+    if (!error) {
+        doing = "cannot read: ";
+        got = file.ReadSome(0, kChunkSize, chunk, error);
     }
-    ssize_t got;
-    do {
-        got = read(descriptor, chunk.data(), chunk.size());
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        const int readError = errno;
-        close(descriptor);
-        result.error = readError == EISDIR ? "is a folder" : std::string("cannot read: ") + std::strerror(readError);
+    if (error) {
+        // Linux opens a folder and fails to read it; Windows fails to open it.
+        result.error = error == std::errc::is_a_directory ? "is a folder" : doing + ErrorText(error);
         return result;
     }
     const std::size_t size = static_cast<std::size_t>(got);
-    FileBytes bytes(chunk.data(), size, size < chunk.size(), descriptor, file);
-    result = ReadHeaderFromBytes(bytes);
-    close(descriptor);
-    return result;
+    FileBytes bytes(chunk, size, size < kChunkSize, file);
+    return ReadHeaderFromBytes(bytes);
 }
 
 ImageHeaderResult ReadImageHeaderInMemory(std::string_view file) {
