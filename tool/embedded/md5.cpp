@@ -2,7 +2,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#include <bcrypt.h>
+#include <wincrypt.h>
 #else
 #include <nettle/md5.h>
 #endif
@@ -12,19 +12,20 @@
 
 #if defined(_WIN32)
 
-// The system's own MD5: no library to carry for one digest.
+// The system's own MD5, through the crypto functions every Windows has: no
+// library to carry for one digest.
 std::string Md5(std::string_view bytes) {
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    BCRYPT_HASH_HANDLE hash = nullptr;
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
     std::string digest(16, '\0');
+    DWORD size = static_cast<DWORD>(digest.size());
     const bool done =
-        BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0) >= 0 &&
-        BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) >= 0 &&
-        BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data())),
-                       static_cast<ULONG>(bytes.size()), 0) >= 0 &&
-        BCryptFinishHash(hash, reinterpret_cast<PUCHAR>(digest.data()), static_cast<ULONG>(digest.size()), 0) >= 0;
-    if (hash) BCryptDestroyHash(hash);
-    if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
+        CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, CALG_MD5, 0, 0, &hash) &&
+        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, reinterpret_cast<BYTE*>(digest.data()), &size, 0) && size == 16;
+    if (hash) CryptDestroyHash(hash);
+    if (provider) CryptReleaseContext(provider, 0);
     if (!done) throw std::runtime_error("the system's MD5 is not available");
     return digest;
 }
