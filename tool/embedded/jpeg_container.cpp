@@ -344,12 +344,12 @@ void MoveMpfFields(std::string& out, std::string_view file, const Layout& layout
     if (!index) return;
     const std::size_t start = layout.segments[layout.mpf].start;
     const std::size_t header = segmentAt + index->header - start;
-    // An image that the index finds inside the primary image would move
-    // with what changes there, and no offset could follow it.
-    if (imageEnd - header != layout.imageEnd - index->header)
-        for (const MpfEntry& entry : index->entries)
-            if (entry.offset != 0 && index->header + entry.offset < layout.imageEnd)
-                throw EmbeddedError("its MPF index finds an image inside the primary image");
+    // An image that the index finds inside the primary image may hold what
+    // the rewrite changes there (the keyword segments, the index's own
+    // fields) or move with it: nothing could keep it as it was.
+    for (const MpfEntry& entry : index->entries)
+        if (entry.offset != 0 && index->header + entry.offset < layout.imageEnd)
+            throw EmbeddedError("its MPF index finds an image inside the primary image");
     // A size of the primary image that is not the image's stays as it is, and
     // must not come to be the new image's by chance: it would then read as
     // the image's, which it was not.
