@@ -50,9 +50,10 @@ enum ControlId : int {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls until done() holds; false when it did not within a few seconds.
+// Polls until done() holds; false when it did not within a minute, which an
+// emulated 32-bit system on a busy machine needs to open a dialog.
 bool WaitUntil(const std::function<bool()>& done) {
-    const auto end = Clock::now() + std::chrono::seconds(5);
+    const auto end = Clock::now() + std::chrono::seconds(60);
     while (!done()) {
         if (Clock::now() > end) return false;
         Sleep(20);

@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr DWORD kPatience = 5000;  // milliseconds, for any one wait
+// Milliseconds, for any one wait: an emulated 32-bit system on a busy machine
+// takes seconds to open a dialog.
+constexpr DWORD kPatience = 60000;
 
 const char kEditorCaption[] = "\x8D\x80\x96\xDA\x90\xDD\x92\xE8";  // 項目設定
 const char kErrorCaption[] = "\x83G\x83\x89\x81[";                 // エラー
