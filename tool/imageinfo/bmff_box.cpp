@@ -1,0 +1,66 @@
+#include "bmff_box.h"
+
+#include <algorithm>
+
+#include "byte_order.h"
+
+std::optional<BoxHeader> ParseBoxHeader(const unsigned char* data, std::size_t available, std::uint64_t start,
+                                        std::uint64_t room) {
+    if (available < 8 || room < 8) return std::nullopt;
+    BoxHeader box;
+    box.start = start;
+    box.type.assign(reinterpret_cast<const char*>(data + 4), 4);
+    box.headerSize = 8;
+    const std::uint32_t size = static_cast<std::uint32_t>(BigEndian(data, 4));
+    if (size == 1) {
+        if (available < 16 || room < 16) return std::nullopt;
+        box.largeSize = true;
+        box.headerSize = 16;
+        box.size = BigEndian(data + 8, 8);
+    } else if (size == 0) {
+        box.toEnd = true;
+        box.size = room;
+    } else {
+        box.size = size;
+    }
+    if (box.type == "uuid") {
+        if (available < box.headerSize + 16u || room < box.headerSize + 16u) return std::nullopt;
+        box.userType.assign(reinterpret_cast<const char*>(data + box.headerSize), 16);
+        box.headerSize += 16;
+    }
+    if (box.size < box.headerSize || box.size > room) return std::nullopt;
+    return box;
+}
+
+std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to) {
+    if (from > to || to > file.size()) return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(file.data());
+    std::vector<BoxHeader> boxes;
+    for (std::uint64_t at = from; at < to;) {
+        const std::uint64_t room = to - at;
+        const auto box = ParseBoxHeader(data + at, static_cast<std::size_t>(std::min<std::uint64_t>(room, kLargestBoxHeader)),
+                                        at, room);
+        if (!box) return std::nullopt;
+        at = box->End();
+        boxes.push_back(*box);
+    }
+    return boxes;
+}
+
+std::optional<FullBoxHeader> ParseFullBoxHeader(const unsigned char* data, std::size_t available) {
+    if (available < 4) return std::nullopt;
+    return FullBoxHeader{data[0], static_cast<std::uint32_t>(BigEndian(data + 1, 3))};
+}
+
+bool FileType::Has(std::string_view brand) const {
+    return major == brand || std::find(compatible.begin(), compatible.end(), brand) != compatible.end();
+}
+
+std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size) {
+    if (size < 8 || size % 4 != 0) return std::nullopt;
+    FileType type;
+    type.major.assign(reinterpret_cast<const char*>(data), 4);
+    type.minorVersion = static_cast<std::uint32_t>(BigEndian(data + 4, 4));
+    for (std::size_t at = 8; at < size; at += 4) type.compatible.emplace_back(reinterpret_cast<const char*>(data + at), 4);
+    return type;
+}
