@@ -30,6 +30,9 @@ const char kTool[] =
     "  edit RULES               edit the rules in the rule list dialog and save them\n"
 #endif
     "\n"
+    "RULES is a rule file; any other file (an image, an empty file, another\n"
+    "program's settings) is an error, and no command writes into it.\n"
+    "\n"
     "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
     "read or check reported a rule, 2 wrong usage, a rule file that does not load or\n"
     "an output file that cannot be written.\n";
@@ -189,13 +192,15 @@ const char kChanges[] =
 const char kNew[] =
     "usage: quenlow new [--examples] [--force] [--codepage N] RULES\n"
     "Makes a rule file with no rules, or with the example rules, and prints its\n"
-    "rules as show does.\n"
+    "rules as show does. An empty file of that name is taken as new; any other\n"
+    "file that is not a rule file (an image, another program's settings) is an\n"
+    "error and is never written.\n"
     "\n"
     "  --examples  the example rules: the image's orientation (横長, 縦長, 正方形)\n"
     "              and its usual ratios (4:3, 3:2, 16:9, ...) in category paths\n"
     "              形状\\向き and 形状\\縦横比\n"
-    "  --force     replace a file of that name, whose contents are lost; without\n"
-    "              it a file that exists is an error and stays as it is\n";
+    "  --force     replace a rule file of that name, whose rules are lost; without\n"
+    "              it a rule file that exists is an error and stays as it is\n";
 
 const char kAdd[] =
     "usage: quenlow add [--category PATH] [--tolerance T] [--off] [--at N]\n"
@@ -278,8 +283,8 @@ const char kUntag[] =
 #if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
-    "Opens the rule list dialog on the rules of the file (a new file starts empty)\n"
-    "and saves them into it when the dialog is closed.\n";
+    "Opens the rule list dialog on the rules of the file and saves them into it\n"
+    "when the dialog is closed. quenlow new makes a rule file to start from.\n";
 #endif
 
 // The extensions of image files in folders, wrapped at 80 columns.

@@ -158,14 +158,23 @@ class RuleFileErrors(unittest.TestCase):
                     with open(p, 'wb') as f:
                         f.write(text)
                 return p
+            with open(os.path.join(REPO, 'examples/images/photo-3x2.jpg'), 'rb') as f:
+                photo = f.read()
+            not_rules = 'not a rule file: it has no rule count (num=) in a [Conditions] section'
             cases = [
                 (path('missing.ini'), 'cannot read the rule file: No such file or directory'),
                 (tmp, 'cannot read the rule file: is a folder'),
                 (path('hint.ini', rules=[{}, {'_hint': ''}]), 'a value in it is not a number'),
                 (path('count.ini', text=b'[Conditions]\r\nnum=abc\r\n'), 'a value in it is not a number'),
+                # Files that the module loads as no rules at all.
+                (path('empty.ini', text=b''), 'not a rule file: it is empty; quenlow new makes a rule file'),
+                (path('photo.jpg', text=photo), not_rules),
+                (path('config', text=b'[core]\n\tbare = false\n[remote "origin"]\n\turl = /srv/git/photos.git\n'),
+                 not_rules),
             ]
             for rules, reason in cases:
-                for command in (['tag', rules, '4x3'], ['explain', rules, '4x3'], ['check', rules], ['show', rules]):
+                for command in (['tag', rules, '4x3'], ['explain', rules, '4x3'], ['check', rules], ['show', rules],
+                                ['stats', rules, '4x3']):
                     status, out, err = run(*command)
                     self.assertEqual((status, out), (2, ''), command)
                     self.assertEqual(len(err.splitlines()), 1, command)
