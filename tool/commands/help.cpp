@@ -144,7 +144,8 @@ const char kCheck[] =
     "usage: quenlow check [--codepage N] RULES\n"
     "Reports every rule that can never match an image of positive width and height,\n"
     "with the reason, and rules with an operator or type code that is ignored or an\n"
-    "empty attribute name. Exit status 1 when any rule is reported.\n";
+    "attribute name that is empty or only blanks. Exit status 1 when any rule is\n"
+    "reported.\n";
 
 const char kShow[] =
     "usage: quenlow show [--format text|json] [--codepage N] RULES\n"
@@ -208,7 +209,8 @@ const char kAdd[] =
     "Adds a rule that gives the attribute NAME to the images whose ratio passes\n"
     "CONDITION, at the end of the rule set, and prints it as show does, followed\n"
     "by what check finds in it: a rule that can never match is reported, and added.\n"
-    "NAME may not be empty nor hold \\, as in the condition editor.\n"
+    "NAME is stored as typed; it may not be empty or only blanks, nor hold \\, as\n"
+    "in the condition editor. No name or category may hold a line break.\n"
     "\n"
     "  --category PATH  the attribute's category path, parts joined by \\\n"
     "  --tolerance T    how far every comparison is loosened, a decimal number;\n"

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "plugin/ratio_bounds.h"
+#include "rule_texts.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -74,6 +75,9 @@ std::vector<std::string> CheckRule(const Condition& rule) {
             findings.push_back("upper operator code " + std::to_string(bounds.upperCode) +
                                " is ignored: the range has no upper bound");
     }
-    if (rule._attName.IsEmpty()) findings.push_back("empty attribute name");
+    if (rule._attName.IsEmpty())
+        findings.push_back("empty attribute name");
+    else if (OnlyBlanks(rule._attName.str()))
+        findings.push_back("attribute name of blanks only");
     return findings;
 }

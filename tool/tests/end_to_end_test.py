@@ -201,6 +201,7 @@ class Check(unittest.TestCase):
             {'_attName': 'code', '_cmbA': 5, '_bEnable': 0},
             {'_attName': '', '_catName': 'x'},
             {'_attName': 'open', '_type': 1, '_cmbB1': 2},
+            {'_attName': '\u3000'},
         ]
         status, out, err = self.check(rules)
         self.assertEqual(out.splitlines(), [
@@ -210,7 +211,8 @@ class Check(unittest.TestCase):
             'rule 4 "code": never matches: operator code 5 is not one of 0 to 4',
             'rule 5 "" [x]: empty attribute name',
             'rule 6 "open": lower operator code 2 is ignored: the range has no lower bound',
-            '6 of 7 rules reported',
+            'rule 7 "\u3000": attribute name of blanks only',
+            '7 of 8 rules reported',
         ])
         self.assertEqual((status, err), (1, ''))
 
@@ -322,6 +324,11 @@ class RuleCommands(unittest.TestCase):
             (['add', '--codepage', '1252', self.rules, 'x', '= 1:1', '--category', '形状'],
              'the character "形" (U+5F62) cannot be written in code page 1252'),
             (['add', self.rules, 'x', '2:3 <= r => 3:4'], "column 10: a range takes < or <= on each side"),
+            (['add', self.rules, ' \u3000', '= 1:1'], 'the attribute name is empty or only blanks'),
+            (['add', self.rules, 'two\nlines', '= 1:1'],
+             'the attribute name holds a line break (U+000A), which ends a value in the rule file'),
+            (['set', self.rules, '0', '--category', 'a\rb'],
+             'the category holds a line break (U+000D), which ends a value in the rule file'),
             (['set', self.rules, '9', '--tolerance', '0'], 'there is no position 9: it holds 9 rules, 0 to 8'),
             (['remove', self.rules, '3', '9'], 'there is no position 9'),
             (['move', self.rules, '0', '9'], 'there is no position 9'),

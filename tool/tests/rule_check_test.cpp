@@ -11,10 +11,12 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const int kMax = std::numeric_limits<int>::max();
 
-Condition Unnamed(Condition rule) {
-    rule._attName = "";
+Condition Named(Condition rule, const char* name) {
+    rule._attName = name;
     return rule;
 }
+
+Condition Unnamed(Condition rule) { return Named(rule, ""); }
 
 Condition WithBCodes(Condition rule, int op1, int op2) {
     rule._cmbB1 = op1;
@@ -62,6 +64,9 @@ TEST(CheckRule, TableOfRules) {
         {"several at once", Unnamed(TypeB(4, 3, 1, 1, 1, 0, 0.01, 7)),
          {"type code 7 is taken as a range (type B)", "empty attribute name"}},
         {"empty attribute name", Unnamed(TypeA(3, 16, 9, 0.01)), {"empty attribute name"}},
+        {"attribute name of blanks", Named(TypeA(3, 16, 9, 0.01), " \t\xE3\x80\x80"),
+         {"attribute name of blanks only"}},
+        {"blanks around a name", Named(TypeA(3, 16, 9, 0.01), " a\xE3\x80\x80"), {}},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckRule(c.rule), c.findings) << c.what;
 }

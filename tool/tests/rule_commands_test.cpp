@@ -189,6 +189,9 @@ TEST(RuleCommandErrors, LeaveTheFileAsItWas) {
         {"add", rules, "a\\b", "= 1:1"},
         {"add", rules, "", "= 1:1"},
         {"add", rules, "two\nlines", "= 1:1"},  // the second line would be a line of its own in the file
+        {"add", rules, " ", "= 1:1"},
+        {"set", rules, "0", "--name", "\xE3\x80\x80"},  // an ideographic space
+        {"set", rules, "0", "--category", "a\rb"},
         {"add", rules, "a", "2:3 <= r =< 3:4"},
         {"set", rules, "0", "--tolerance", "0,5"},
         {"set", rules, "1", "--name", "a"},
@@ -205,6 +208,28 @@ TEST(RuleCommandErrors, LeaveTheFileAsItWas) {
         EXPECT_EQ(ReadBytes(rules), kForeignFile) << arguments[0] << " " << arguments[2];
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
     }
+}
+
+// What is typed is what the file holds: brackets, quotes, blanks around a
+// name, as operands and as option values.
+TEST(RuleCommandTexts, AreStoredAsTyped) {
+    TempFolder folder;
+    const std::string rules = folder.File("rules.ini");
+    RunCommand({"new", rules});
+    const std::pair<std::string, std::string> typed[] = {
+        {"[a]", "[x]"}, {"[a,b]", "[]"}, {"[]", "a,b"}, {" a ", " x\\y "}, {"\"a\"", "'x'"}, {"a;b=c", "[x,y]"},
+    };
+    for (const auto& [name, category] : typed) RunCommand({"add", rules, name, "= 1:1", "--category", category});
+    RunCommand({"set", rules, "0", "--name", "[b]"});
+    const ConditionList loaded(rules.c_str());
+    ASSERT_EQ(loaded.Size(), std::size(typed));
+    for (std::size_t i = 0; i < loaded.Size(); ++i) {
+        EXPECT_EQ(loaded[i]._attName.str(), i == 0 ? "[b]" : typed[i].first) << i;
+        EXPECT_EQ(loaded[i]._catName.str(), typed[i].second) << i;
+    }
+    // Image paths likewise.
+    EXPECT_EQ(ParseCommandLine({"tag", "[rules].ini", "[a,b]", "[]", "--", "[c]"}).operands,
+              (std::vector<std::string>{"[rules].ini", "[a,b]", "[]", "[c]"}));
 }
 
 // Files of other kinds load as no rules at all; every command that takes a
