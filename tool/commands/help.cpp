@@ -12,7 +12,8 @@ const char kTool[] =
     "commands:\n"
     "  tag RULES PATH...        attributes of every image named or under a folder\n"
     "  explain RULES IMAGE      why each rule matches an image or does not\n"
-    "  check RULES              rules that can never match, and other faults\n"
+    "  check RULES              rules that never match or match every image, and\n"
+    "                           other faults\n"
     "  show RULES               the rules as the rule list dialog shows them\n"
     "  stats RULES PATH...      how the rules meet a set of images: counts, overlaps,\n"
     "                           unmatched images, the images' ratios\n"
@@ -143,9 +144,10 @@ const char kExplain[] =
 const char kCheck[] =
     "usage: quenlow check [--codepage N] RULES\n"
     "Reports every rule that can never match an image of positive width and height,\n"
-    "with the reason, and rules with an operator or type code that is ignored or an\n"
-    "attribute name that is empty or only blanks. Exit status 1 when any rule is\n"
-    "reported.\n";
+    "with the reason, every rule that matches every such image (with a tolerance\n"
+    "of 5, '> 1:1' passes every ratio above -4), and rules with an operator or\n"
+    "type code that is ignored or an attribute name that is empty or only blanks.\n"
+    "Exit status 1 when any rule is reported.\n";
 
 const char kShow[] =
     "usage: quenlow show [--format text|json] [--codepage N] RULES\n"
@@ -208,7 +210,8 @@ const char kAdd[] =
     "                   [--codepage N] RULES NAME CONDITION\n"
     "Adds a rule that gives the attribute NAME to the images whose ratio passes\n"
     "CONDITION, at the end of the rule set, and prints it as show does, followed\n"
-    "by what check finds in it: a rule that can never match is reported, and added.\n"
+    "by what check finds in it: a rule that can never match, or that matches every\n"
+    "image, is reported, and added.\n"
     "NAME is stored as typed; it may not be empty or only blanks, nor hold \\, as\n"
     "in the condition editor. No name or category may hold a line break.\n"
     "\n"

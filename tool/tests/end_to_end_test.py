@@ -202,6 +202,7 @@ class Check(unittest.TestCase):
             {'_attName': '', '_catName': 'x'},
             {'_attName': 'open', '_type': 1, '_cmbB1': 2},
             {'_attName': '\u3000'},
+            {'_attName': 'every', '_cmbA': 4, '_aw': 1, '_ah': 1, '_hint': 5},
         ]
         status, out, err = self.check(rules)
         self.assertEqual(out.splitlines(), [
@@ -212,7 +213,8 @@ class Check(unittest.TestCase):
             'rule 5 "" [x]: empty attribute name',
             'rule 6 "open": lower operator code 2 is ignored: the range has no lower bound',
             'rule 7 "\u3000": attribute name of blanks only',
-            '7 of 8 rules reported',
+            'rule 8 "every": always matches: every image ratio is > -4',
+            '8 of 9 rules reported',
         ])
         self.assertEqual((status, err), (1, ''))
 
