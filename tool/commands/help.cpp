@@ -87,9 +87,10 @@ const char kTagOptions[] =
     "                 dc:subject (the name). The rest of a sidecar is kept and the\n"
     "                 image is never touched; a missing sidecar is created. Prints a\n"
     "                 line per image: created or changed (+added -removed keywords),\n"
-    "                 or unchanged; then a summary. Sidecars are read by darktable,\n"
-    "                 digiKam and photo servers, and by Lightroom Classic for camera\n"
-    "                 raw files only\n"
+    "                 removed (a sidecar that --remove-stale left without any\n"
+    "                 property: it held nothing else), or unchanged; then a\n"
+    "                 summary. Sidecars are read by darktable, digiKam and photo\n"
+    "                 servers, and by Lightroom Classic for camera raw files only\n"
     "  --xmp-name F   the sidecar's name: image.ext.xmp (photo.jpg.xmp, the default)\n"
     "                 or image.xmp (photo.xmp)\n"
     "  --write-embedded\n"
@@ -282,8 +283,10 @@ const char kUntag[] =
     "each image's sidecar (--write-xmp) and out of the image file itself\n"
     "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
     "is touched, with the same care as tag; PATH as for tag, and the options mean\n"
-    "what they mean there. Prints a line per image and a summary; a sidecar or file\n"
-    "that cannot be written gives a line on stderr and exit status 1 at the end.\n";
+    "what they mean there. A sidecar left without any property held nothing but\n"
+    "these keywords, and is removed; one with other properties keeps them. Prints\n"
+    "a line per image and a summary; a sidecar or file that cannot be written\n"
+    "gives a line on stderr and exit status 1 at the end.\n";
 
 #if defined(_WIN32)
 const char kEdit[] =

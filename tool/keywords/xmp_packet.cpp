@@ -19,8 +19,14 @@ constexpr std::uint32_t kInFilePadding = 2048;
 
 Exiv2::XmpData ParseXmp(const std::string& text) {
     Exiv2::XmpData data;
-    // An empty file is an empty packet, which the toolkit would refuse.
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return data;
+    // An empty file is an empty packet, which the toolkit would refuse; so is
+    // an XML declaration alone, as untag once left sidecars.
+    static const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return data;
+    if (text.compare(start, kDeclaration.size(), kDeclaration) == 0 &&
+        text.find_first_not_of(" \t\r\n", start + kDeclaration.size()) == std::string::npos)
+        return data;
     int status;
     {
         const std::unique_lock<std::shared_mutex> xmp(Exiv2XmpMutex());

@@ -9,7 +9,8 @@
 // Safe to call from several threads: parsing and writing packets take turns.
 
 // A packet's properties. Throws KeywordError when the text is not an XMP
-// packet; an empty or blank text is an empty packet.
+// packet; an empty or blank text is an empty packet, and so is the XML
+// declaration of a sidecar alone.
 Exiv2::XmpData ParseXmp(const std::string& text);
 
 // How a packet is written: a sidecar is a stand-alone XML file; a packet in

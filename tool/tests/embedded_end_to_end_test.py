@@ -398,16 +398,17 @@ class Tag(EmbeddedTest):
         self.assertEqual((status, err), (0, ''))
         self.assertEqual(out.splitlines(), [
             f'created  images/photo.png.xmp{ADDED}', f'changed  images/photo.png{ADDED}',
-            '1 image read; sidecars: 1 created, 0 changed, 0 unchanged; 0 errors',
+            '1 image read; sidecars: 1 created, 0 changed, 0 removed, 0 unchanged; 0 errors',
             '1 image read; in the files: 1 changed, 0 unchanged, 0 skipped; 0 errors'])
         self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], OURS)
         self.assertEqual(keywords(self.image('photo.png'))[:3], OURS)
 
         status, out, err = self.run_tool('untag', '--write-xmp', '--write-embedded', self.rules, 'images/photo.png')
         self.assertEqual((status, err), (0, ''))
-        self.assertEqual(out.splitlines()[:2], ['changed  images/photo.png.xmp  -形状|向き|横長  -形状|縦横比|4:3',
+        # The sidecar held nothing else, and goes.
+        self.assertEqual(out.splitlines()[:2], ['removed  images/photo.png.xmp  -形状|向き|横長  -形状|縦横比|4:3',
                                                 'changed  images/photo.png  -形状|向き|横長  -形状|縦横比|4:3'])
-        self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], [[], [], []])
+        self.assertFalse(os.path.exists(self.image('photo.png.xmp')))
         self.assertEqual(digest(self.image('photo.png')), digest(os.path.join(self.fixtures, 'photo.png')))
 
     def tag_files(self, *names_and_options):
