@@ -198,6 +198,22 @@ class ExistingSidecars(SidecarTest):
             self.assertEqual(keywords(sidecar), stale_removed, fixture)
             self.assertEqual(everything_else(sidecar), before, fixture)
 
+    def test_an_old_utf16_sidecar_keeps_what_it_describes(self):
+        # about without the rdf: prefix, as tools wrote it around 2004.
+        sidecar = os.path.join(self.tmp, 'images/square.gif.xmp')
+        with open(sidecar, 'wb') as f:
+            f.write(('\ufeff<?xml version="1.0" encoding="UTF-16"?>\n<x:xmpmeta xmlns:x="adobe:ns:meta/">'
+                     '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+                     '<rdf:Description about="uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b" '
+                     'xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="3"/>'
+                     '</rdf:RDF></x:xmpmeta>\n').encode('utf-16-be'))
+        before = everything_else(sidecar)
+        self.assertEqual(before['XMP-rdf:About'], 'uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b')
+        status, _, err = run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(keywords(sidecar), [['形状|向き|正方形'], ['形状/向き/正方形'], ['正方形']])
+        self.assertEqual(everything_else(sidecar), before)
+
     def test_dry_run_tells_and_writes_nothing(self):
         self.fixture('edited.xmp', 'photo-3x2.jpg')
         before = snapshot(self.tmp)
