@@ -14,7 +14,7 @@ int RunCheck(const CommandLine& line) {
 
     std::size_t reported = 0;
     for (std::size_t i = 0; i < rules.Size(); ++i) {
-        const std::vector<std::string> findings = CheckRule(rules[i]);
+        const std::vector<std::string> findings = CheckRule(shown[i]);
         if (findings.empty()) continue;
         ++reported;
         for (const std::string& finding : findings)

@@ -104,13 +104,30 @@ void AddRuleOptions(CLI::App& command, const std::string& name, CommandLine& lin
     }
 }
 
+// A command whose operands are taken as typed. As the values of a list
+// option CLI11 would read "[a,b]" as a and b, and "[a]" as a: a name, or a
+// file so called, would change without a word. The operands are what no
+// option took, in order.
+class Command : public CLI::App {
+public:
+    Command(CLI::App& tool, const std::string& name) : CLI::App("", name, &tool) { allow_extras(); }
+
+    // Throws UsageError for what looked like an option but is none of the command's.
+    std::vector<std::string> Operands() const {
+        std::vector<std::string> operands, unknown;
+        for (const auto& [kind, argument] : missing_)
+            (kind == CLI::detail::Classifier::NONE ? operands : unknown).push_back(argument);
+        if (!unknown.empty()) throw UsageError(CLI::ExtrasError(get_name(), unknown).what());
+        return operands;
+    }
+};
+
 // The options each command takes. The help texts are our own (help.cpp), so
 // CLI11's generated help is switched off.
 void AddCommand(CLI::App& app, const std::string& name, CommandLine& line) {
-    CLI::App* command = app.add_subcommand(name);
+    CLI::App* command = app.add_subcommand(std::make_shared<Command>(app, name));
     command->set_help_flag();
     command->add_flag("-h,--help", line.help);
-    command->add_option("operands", line.operands);
     if (name == "edit") return;
     command->add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
@@ -159,7 +176,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } catch (const CLI::ParseError& e) {
         throw UsageError(e.what());
     }
-    if (!app.get_subcommands().empty()) line.command = app.get_subcommands().front()->get_name();
+    if (!app.get_subcommands().empty()) {
+        const auto& command = static_cast<const Command&>(*app.get_subcommands().front());
+        line.command = command.get_name();
+        line.operands = command.Operands();
+    }
     if (optionsEnd != arguments.end()) {
         if (line.command.empty()) throw UsageError("no command given");
         line.operands.insert(line.operands.end(), optionsEnd + 1, arguments.end());

@@ -6,7 +6,7 @@
 // an image could not be read (tag, explain, stats) or a rule was reported
 // (check).
 // They throw UsageError for wrong operands and RuleFileError when the rule
-// file does not load.
+// file does not load or is not a rule file.
 // RunTag runs untag too: the same images and targets, keywords taken out.
 int RunTag(const CommandLine& line);
 int RunExplain(const CommandLine& line);

@@ -8,8 +8,8 @@
 
 int RunEdit(const CommandLine& line) {
     if (line.operands.size() != 1) throw UsageError("edit needs one rule file");
-    // A file that does not exist yet starts an empty rule set.
-    RuleFile file = LoadRuleFile(line.operands[0], true);
+    // Only a rule file: the save on closing would write into any other.
+    RuleFile file = LoadRuleFile(line.operands[0]);
     acConfigDlg(&file.rules, nullptr);
     acSaveConfig(&file.rules, file.profilePath.c_str());
     return 0;

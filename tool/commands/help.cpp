@@ -12,7 +12,8 @@ const char kTool[] =
     "commands:\n"
     "  tag RULES PATH...        attributes of every image named or under a folder\n"
     "  explain RULES IMAGE      why each rule matches an image or does not\n"
-    "  check RULES              rules that can never match, and other faults\n"
+    "  check RULES              rules that never match or match every image, and\n"
+    "                           other faults\n"
     "  show RULES               the rules as the rule list dialog shows them\n"
     "  stats RULES PATH...      how the rules meet a set of images: counts, overlaps,\n"
     "                           unmatched images, the images' ratios\n"
@@ -29,6 +30,9 @@ const char kTool[] =
 #if defined(_WIN32)
     "  edit RULES               edit the rules in the rule list dialog and save them\n"
 #endif
+    "\n"
+    "RULES is a rule file; any other file (an image, an empty file, another\n"
+    "program's settings) is an error, and no command writes into it.\n"
     "\n"
     "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
     "read or check reported a rule, 2 wrong usage, a rule file that does not load or\n"
@@ -83,9 +87,10 @@ const char kTagOptions[] =
     "                 dc:subject (the name). The rest of a sidecar is kept and the\n"
     "                 image is never touched; a missing sidecar is created. Prints a\n"
     "                 line per image: created or changed (+added -removed keywords),\n"
-    "                 or unchanged; then a summary. Sidecars are read by darktable,\n"
-    "                 digiKam and photo servers, and by Lightroom Classic for camera\n"
-    "                 raw files only\n"
+    "                 removed (a sidecar that --remove-stale left without any\n"
+    "                 property: it held nothing else), or unchanged; then a\n"
+    "                 summary. Sidecars are read by darktable, digiKam and photo\n"
+    "                 servers, and by Lightroom Classic for camera raw files only\n"
     "  --xmp-name F   the sidecar's name: image.ext.xmp (photo.jpg.xmp, the default)\n"
     "                 or image.xmp (photo.xmp)\n"
     "  --write-embedded\n"
@@ -140,8 +145,10 @@ const char kExplain[] =
 const char kCheck[] =
     "usage: quenlow check [--codepage N] RULES\n"
     "Reports every rule that can never match an image of positive width and height,\n"
-    "with the reason, and rules with an operator or type code that is ignored or an\n"
-    "empty attribute name. Exit status 1 when any rule is reported.\n";
+    "with the reason, every rule that matches every such image (with a tolerance\n"
+    "of 5, '> 1:1' passes every ratio above -4), and rules with an operator or\n"
+    "type code that is ignored or an attribute name that is empty or only blanks.\n"
+    "Exit status 1 when any rule is reported.\n";
 
 const char kShow[] =
     "usage: quenlow show [--format text|json] [--codepage N] RULES\n"
@@ -189,21 +196,25 @@ const char kChanges[] =
 const char kNew[] =
     "usage: quenlow new [--examples] [--force] [--codepage N] RULES\n"
     "Makes a rule file with no rules, or with the example rules, and prints its\n"
-    "rules as show does.\n"
+    "rules as show does. An empty file of that name is taken as new; any other\n"
+    "file that is not a rule file (an image, another program's settings) is an\n"
+    "error and is never written.\n"
     "\n"
     "  --examples  the example rules: the image's orientation (横長, 縦長, 正方形)\n"
     "              and its usual ratios (4:3, 3:2, 16:9, ...) in category paths\n"
     "              形状\\向き and 形状\\縦横比\n"
-    "  --force     replace a file of that name, whose contents are lost; without\n"
-    "              it a file that exists is an error and stays as it is\n";
+    "  --force     replace a rule file of that name, whose rules are lost; without\n"
+    "              it a rule file that exists is an error and stays as it is\n";
 
 const char kAdd[] =
     "usage: quenlow add [--category PATH] [--tolerance T] [--off] [--at N]\n"
     "                   [--codepage N] RULES NAME CONDITION\n"
     "Adds a rule that gives the attribute NAME to the images whose ratio passes\n"
     "CONDITION, at the end of the rule set, and prints it as show does, followed\n"
-    "by what check finds in it: a rule that can never match is reported, and added.\n"
-    "NAME may not be empty nor hold \\, as in the condition editor.\n"
+    "by what check finds in it: a rule that can never match, or that matches every\n"
+    "image, is reported, and added.\n"
+    "NAME is stored as typed; it may not be empty or only blanks, nor hold \\, as\n"
+    "in the condition editor. No name or category may hold a line break.\n"
     "\n"
     "  --category PATH  the attribute's category path, parts joined by \\\n"
     "  --tolerance T    how far every comparison is loosened, a decimal number;\n"
@@ -272,14 +283,16 @@ const char kUntag[] =
     "each image's sidecar (--write-xmp) and out of the image file itself\n"
     "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
     "is touched, with the same care as tag; PATH as for tag, and the options mean\n"
-    "what they mean there. Prints a line per image and a summary; a sidecar or file\n"
-    "that cannot be written gives a line on stderr and exit status 1 at the end.\n";
+    "what they mean there. A sidecar left without any property held nothing but\n"
+    "these keywords, and is removed; one with other properties keeps them. Prints\n"
+    "a line per image and a summary; a sidecar or file that cannot be written\n"
+    "gives a line on stderr and exit status 1 at the end.\n";
 
 #if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
-    "Opens the rule list dialog on the rules of the file (a new file starts empty)\n"
-    "and saves them into it when the dialog is closed.\n";
+    "Opens the rule list dialog on the rules of the file and saves them into it\n"
+    "when the dialog is closed. quenlow new makes a rule file to start from.\n";
 #endif
 
 // The extensions of image files in folders, wrapped at 80 columns.

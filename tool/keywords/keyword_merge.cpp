@@ -34,7 +34,12 @@ MergeResult KeywordMerge::Merge(const std::optional<std::string>& existing, cons
     if (!existing && wanted.empty()) return MergeResult();
     Exiv2::XmpData data = existing ? ParseXmp(*existing) : Exiv2::XmpData();
     MergeResult result = MergeInto(data, wanted);
-    if (result.changed) result.packet = SerializeXmp(data, XmpForm::Sidecar, existing ? XmpAbout(*existing) : "");
+    // The toolkit writes no packet for no properties; a sidecar of a bare XML
+    // declaration would be read by nothing.
+    if (result.changed && data.empty())
+        result.nothingLeft = true;
+    else if (result.changed)
+        result.packet = SerializeXmp(data, XmpForm::Sidecar, existing ? XmpAbout(*existing) : "");
     return result;
 }
 

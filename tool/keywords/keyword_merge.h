@@ -11,7 +11,8 @@
 // What merging keywords into a packet comes to.
 struct MergeResult {
     bool changed = false;
-    std::string packet;                // the sidecar's new text, when changed
+    bool nothingLeft = false;          // changed, and no property is left: a sidecar has no text
+    std::string packet;                // the sidecar's new text, when changed and something is left
     std::vector<std::string> added;    // keywords (| form) that some property gained
     std::vector<std::string> removed;  // stale keywords that some property lost
 };

@@ -184,6 +184,11 @@ void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optio
     }
 }
 
+void RemoveFile(const fs::path& file) {
+    if (!WhileInUse([&] { return DeleteFileW(file.c_str()) != 0; }))
+        throw Failure("cannot remove", SystemError(GetLastError()));
+}
+
 #else
 
 namespace {
@@ -287,6 +292,10 @@ void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optio
         ::unlink(temporary.Path().c_str());
         throw Failure("cannot write", error);
     }
+}
+
+void RemoveFile(const fs::path& file) {
+    if (::unlink(file.c_str()) != 0) throw Failure("cannot remove", LastError());
 }
 
 #endif

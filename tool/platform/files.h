@@ -57,3 +57,7 @@ std::optional<WholeFile> ReadWholeFile(const std::filesystem::path& file);
 // program holds open is tried again for a moment. Throws FileError, leaving no temporary file behind.
 void ReplaceWholeFile(const std::filesystem::path& file, const std::string& bytes,
                       std::optional<std::filesystem::perms> permissions);
+
+// Removes the file. On Windows a file that another program holds open is tried again for a moment. Throws
+// FileError ("cannot remove: ...").
+void RemoveFile(const std::filesystem::path& file);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "plugin/ratio_bounds.h"
+#include "rule_texts.h"
 #include "tool/text/number_text.h"
 
 namespace {
@@ -37,6 +38,20 @@ bool SomeRatioPasses(const RuleSides& bounds) {
     return low < high || (low == high && !lowOpen && !highOpen);
 }
 
+// Whether every image ratio passes both bounds: the smallest the lower one
+// and the largest the upper one (NaN already excluded).
+bool EveryRatioPasses(const RuleSides& bounds) {
+    return bounds.LowerHolds(kSmallestRatio) && bounds.UpperHolds(kLargestRatio);
+}
+
+// The comparisons that the bounds ask of the image ratio.
+std::string Needs(const RuleSides& bounds) {
+    std::string needs;
+    if (bounds.lower.present) needs = Comparison(bounds.lower, true);
+    if (bounds.upper.present) needs += (needs.empty() ? "" : " and ") + Comparison(bounds.upper, false);
+    return needs;
+}
+
 // Why the rule never matches, or nothing.
 std::string NeverMatchesReason(const Condition& rule, const RuleSides& bounds) {
     if (bounds.neverHolds)
@@ -51,10 +66,7 @@ std::string NeverMatchesReason(const Condition& rule, const RuleSides& bounds) {
     if (bounds.upper.present && std::isnan(bounds.upper.value))
         return "the ratio " + Terms(bounds.upper) + " plus the tolerance is not a number";
     if (SomeRatioPasses(bounds)) return std::string();
-    std::string needs;
-    if (bounds.lower.present) needs = Comparison(bounds.lower, true);
-    if (bounds.upper.present) needs += (needs.empty() ? "" : " and ") + Comparison(bounds.upper, false);
-    return "no image ratio is " + needs;
+    return "no image ratio is " + Needs(bounds);
 }
 
 }  // namespace
@@ -63,7 +75,12 @@ std::vector<std::string> CheckRule(const Condition& rule) {
     std::vector<std::string> findings;
     const RuleSides bounds = RuleSides::Of(rule);
     const std::string never = NeverMatchesReason(rule, bounds);
-    if (!never.empty()) findings.push_back("never matches: " + never);
+    if (!never.empty())
+        findings.push_back("never matches: " + never);
+    else if (EveryRatioPasses(bounds))
+        findings.push_back(std::string("always matches: ") +
+                           (bounds.lower.present || bounds.upper.present ? "every image ratio is " + Needs(bounds)
+                                                                          : "the range has no bound"));
     if (rule._type != 0 && rule._type != 1)
         findings.push_back("type code " + std::to_string(rule._type) + " is taken as a range (type B)");
     if (!bounds.typeA) {
@@ -74,6 +91,9 @@ std::vector<std::string> CheckRule(const Condition& rule) {
             findings.push_back("upper operator code " + std::to_string(bounds.upperCode) +
                                " is ignored: the range has no upper bound");
     }
-    if (rule._attName.IsEmpty()) findings.push_back("empty attribute name");
+    if (rule._attName.IsEmpty())
+        findings.push_back("empty attribute name");
+    else if (OnlyBlanks(rule._attName.str()))
+        findings.push_back("attribute name of blanks only");
     return findings;
 }

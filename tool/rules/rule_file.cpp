@@ -8,6 +8,7 @@
 
 #include <boost/lexical_cast/bad_lexical_cast.hpp>
 
+#include "storage/profile_file.h"
 #include "tool/platform/platform.h"
 #include "tool/text/text_converter.h"
 
@@ -29,19 +30,33 @@ std::string UnreadableReason(const fs::path& file) {
     return std::string();
 }
 
+bool HasRuleCount(const CProfileFile& file) {
+    // Two reads with different defaults tell a missing key from any value.
+    return file.Read("Conditions", "num", CString("0")).str() != "0" ||
+           file.Read("Conditions", "num", CString("1")).str() != "1";
+}
+
 }  // namespace
 
-RuleFile LoadRuleFile(const std::string& path, bool allowMissing) {
+bool HoldsRuleSet(const std::string& profilePath) { return HasRuleCount(CProfileFile(profilePath.c_str())); }
+
+RuleFile LoadRuleFile(const std::string& path) {
     const fs::path file = PathFromUtf8(path);
-    std::error_code error;
-    if (!(allowMissing && !fs::exists(fs::symlink_status(file, error)))) {
-        const std::string reason = UnreadableReason(file);
-        if (!reason.empty()) throw RuleFileError(path + ": cannot read the rule file: " + reason);
-    }
+    const std::string reason = UnreadableReason(file);
+    if (!reason.empty()) throw RuleFileError(path + ": cannot read the rule file: " + reason);
     RuleFile result;
     result.profilePath = ProfilePath(file);
     if (result.profilePath.empty())
         throw RuleFileError(path + ": the path cannot be written in the system's code page");
+    // Held open while the module loads the rules, which then reads the file
+    // from what this read.
+    const CProfileFile profile(result.profilePath.c_str());
+    if (!HasRuleCount(profile)) {
+        std::error_code error;
+        throw RuleFileError(path + (fs::file_size(file, error) == 0
+                                        ? ": not a rule file: it is empty; quenlow new makes a rule file"
+                                        : ": not a rule file: it has no rule count (num=) in a [Conditions] section"));
+    }
     try {
         result.rules = ConditionList(result.profilePath.c_str());
     } catch (const boost::bad_lexical_cast&) {

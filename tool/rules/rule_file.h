@@ -19,10 +19,16 @@ struct RuleFile {
 };
 
 // Loads the rules of the profile file named by a UTF-8 path. The module reads
-// a missing file as an empty rule set; the tool refuses one unless
-// allowMissing, since a mistyped name would otherwise give no attributes
-// without a word.
-RuleFile LoadRuleFile(const std::string& path, bool allowMissing = false);
+// a missing file, an empty one, an image or another program's settings as a
+// rule set without rules; the tool refuses any file that does not hold a rule
+// set (HoldsRuleSet), since a mistyped name would otherwise give no
+// attributes without a word, and a command that changes rules would write
+// into someone else's file.
+RuleFile LoadRuleFile(const std::string& path);
+
+// Whether a profile file holds a rule set: the module's reader finds the rule
+// count "num" in section "Conditions", which its save always writes first.
+bool HoldsRuleSet(const std::string& profilePath);
 
 // A copy of the rules whose attribute names and category paths are UTF-8, for
 // output; the tests of the rules are unchanged.

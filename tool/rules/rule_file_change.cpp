@@ -74,14 +74,25 @@ RuleFileChange RuleFileChange::NewFile(const std::string& path, bool replace) {
     const fs::path file = PathFromUtf8(path);
     std::error_code error;
     if (fs::is_directory(file, error)) throw RuleFileError(path + ": is a folder");
-    if (!replace && fs::exists(fs::symlink_status(file, error)))
-        throw RuleFileError(path + ": the file exists; quenlow new --force replaces it");
     RuleFileChange change;
     change._path = path;
-    change._replace = replace;
+    change._new = true;
     change._profilePath = ProfilePath(file);
     if (change._profilePath.empty())
         throw RuleFileError(path + ": the path cannot be written in the system's code page");
+    if (!fs::exists(fs::symlink_status(file, error))) return change;
+
+    // An empty file holds nothing to lose; a rule set is the user's to
+    // replace; anything else is another program's and stays as it is.
+    std::string bytes;
+    if (!ReadWholeFile(change._profilePath, bytes)) throw RuleFileError(path + ": cannot read the file");
+    if (!bytes.empty() || !fs::is_regular_file(file, error)) {
+        if (!HoldsRuleSet(change._profilePath))
+            throw RuleFileError(path + ": not a rule file; quenlow new replaces only a rule file (with --force) "
+                                       "or an empty file");
+        if (!replace) throw RuleFileError(path + ": the file exists; quenlow new --force replaces it");
+    }
+    change._bytes = bytes;
     return change;
 }
 
@@ -116,7 +127,7 @@ void RuleFileChange::Save() const {
 
     const ConditionList list = ToConditionList(rules);
     const CopyFile copy(CopyName(_profilePath));
-    if (_bytes && !ReplaceWholeFile(copy.Path(), *_bytes)) throw failure("cannot write a file in its folder");
+    if (!_new && !ReplaceWholeFile(copy.Path(), *_bytes)) throw failure("cannot write a file in its folder");
     list.Save(copy.Path().c_str());
     std::string written;
     if (!ReadWholeFile(copy.Path(), written) || written.empty()) throw failure("cannot write a file in its folder");
@@ -138,7 +149,7 @@ void RuleFileChange::Save() const {
     if (_bytes) {
         if (!ReadWholeFile(_profilePath, now) || now != *_bytes)
             throw RuleFileError(_path + ": the file was changed by another program meanwhile; nothing was written");
-    } else if (!_replace) {
+    } else {
         std::error_code error;
         if (fs::exists(fs::symlink_status(PathFromUtf8(_path), error)))
             throw RuleFileError(_path + ": the file was made by another program meanwhile; nothing was written");

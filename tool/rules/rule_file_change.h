@@ -17,8 +17,9 @@ public:
     // The rules of an existing file (path in UTF-8). Throws RuleFileError
     // when it cannot be read or does not load.
     explicit RuleFileChange(const std::string& path);
-    // An empty rule set that is to become a new file. Throws RuleFileError
-    // when the file exists, unless replace.
+    // An empty rule set that is to become a new file. A file of that name is
+    // taken when it is empty, and with replace when it holds a rule set;
+    // any other is refused with RuleFileError.
     static RuleFileChange NewFile(const std::string& path, bool replace);
 
     std::vector<Condition> rules;
@@ -37,8 +38,10 @@ private:
 
     std::string _path;         // as the user gave it, for messages
     std::string _profilePath;  // as the profile functions take it
-    bool _replace = false;     // a new file may take the place of one that exists
-    std::optional<std::string> _bytes;  // the file as it was read; nothing for a new file
+    bool _new = false;         // saved from nothing, not into a copy of the file
+    // The file as it was read, which it must still hold when the change is
+    // saved; nothing where there was no file.
+    std::optional<std::string> _bytes;
 };
 
 ConditionList ToConditionList(const std::vector<Condition>& rules);

@@ -4,11 +4,16 @@
 #include <cmath>
 
 #include "condition_grammar.h"
+#include "rule_texts.h"
 #include "tool/text/text_encoder.h"
 
 namespace {
 
 CString Stored(const char* what, const std::string& text, TextEncoder& encoder) {
+    const std::size_t lineBreak = text.find_first_of("\r\n");
+    if (lineBreak != std::string::npos)
+        throw RuleInputError(std::string("the ") + what + " holds a line break (U+000" +
+                             (text[lineBreak] == '\r' ? "D" : "A") + "), which ends a value in the rule file");
     try {
         return CString(encoder.FromUtf8(text));
     } catch (const TextEncodingError& e) {
@@ -35,7 +40,7 @@ double Tolerance(const std::string& text) {
 void ApplyRuleInput(const RuleInput& input, TextEncoder& encoder, Condition& rule) {
     Condition changed = rule;
     if (input.name) {
-        if (input.name->empty()) throw RuleInputError("the attribute name is empty");
+        if (OnlyBlanks(*input.name)) throw RuleInputError("the attribute name is empty or only blanks");
         if (input.name->find('\\') != std::string::npos)
             throw RuleInputError("attribute name '" + *input.name + "': it cannot contain \\ (a category path can)");
         changed._attName = Stored("attribute name", *input.name, encoder);

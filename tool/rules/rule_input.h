@@ -25,7 +25,9 @@ public:
 
 // Stores the input in the rule, the texts in the encoder's code page. Refuses
 // what the condition editor refuses (an empty attribute name, one with a
-// "\"), a text the code page cannot hold, a condition that does not read
-// (ConditionSyntaxError) and a tolerance that is not a finite decimal number.
+// "\"), a name of blanks only, a text with a line break (which would end its
+// value in the file) or a character the code page cannot hold, a condition
+// that does not read (ConditionSyntaxError) and a tolerance that is not a
+// finite decimal number.
 // Throws before anything is stored, so the rule is changed whole or not at all.
 void ApplyRuleInput(const RuleInput& input, TextEncoder& encoder, Condition& rule);

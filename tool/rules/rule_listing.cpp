@@ -79,7 +79,7 @@ std::string FindingLines(const ConditionList& rules, const std::vector<std::size
         Condition shown = rules[i];
         shown._attName = names.ToUtf8(shown._attName.str());
         shown._catName = names.ToUtf8(shown._catName.str());
-        for (const std::string& finding : CheckRule(rules[i])) lines += RuleHeading(i, shown) + ": " + finding + "\n";
+        for (const std::string& finding : CheckRule(shown)) lines += RuleHeading(i, shown) + ": " + finding + "\n";
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "plugin/condition.h"
 
@@ -12,3 +13,7 @@ std::string RuleHeading(std::size_t index, const Condition& shownRule);
 
 // The rule's description, which is always code page 932, as UTF-8.
 std::string DescriptionUtf8(const Condition& rule, TextConverter& codePage932);
+
+// Whether a UTF-8 text holds nothing but blanks (white space, the no-break and
+// the ideographic space), so that a name of it shows as none.
+bool OnlyBlanks(std::string_view text);

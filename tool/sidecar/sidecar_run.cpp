@@ -72,12 +72,18 @@ SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector
             outcome.text = "unchanged  " + shown + (existing ? "" : "  (no keywords, no sidecar)");
             return outcome;
         }
-        std::optional<std::filesystem::perms> permissions;
-        if (existing) permissions = existing->permissions;
-        if (!_options.dryRun) ReplaceWholeFile(sidecar, merged.packet, permissions);
-        outcome.kind = existing ? Outcome::Kind::Changed : Outcome::Kind::Created;
-        outcome.text = _options.dryRun ? (existing ? "would change  " : "would create  ")
-                                       : (existing ? "changed  " : "created  ");
+        if (merged.nothingLeft) {
+            if (!_options.dryRun) RemoveFile(sidecar);
+            outcome.kind = Outcome::Kind::Removed;
+            outcome.text = _options.dryRun ? "would remove  " : "removed  ";
+        } else {
+            std::optional<std::filesystem::perms> permissions;
+            if (existing) permissions = existing->permissions;
+            if (!_options.dryRun) ReplaceWholeFile(sidecar, merged.packet, permissions);
+            outcome.kind = existing ? Outcome::Kind::Changed : Outcome::Kind::Created;
+            outcome.text = _options.dryRun ? (existing ? "would change  " : "would create  ")
+                                           : (existing ? "changed  " : "created  ");
+        }
         outcome.text += shown;
         for (const std::string& keyword : merged.added) outcome.text += "  +" + keyword;
         for (const std::string& keyword : merged.removed) outcome.text += "  -" + keyword;
@@ -108,6 +114,7 @@ void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) 
     case Outcome::Kind::Unchanged: ++_unchanged; break;
     case Outcome::Kind::Created: ++_created; break;
     case Outcome::Kind::Changed: ++_changed; break;
+    case Outcome::Kind::Removed: ++_removed; break;
     case Outcome::Kind::InOrder: break;
     }
     Write(outcome.text);
@@ -116,7 +123,8 @@ void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) 
 void SidecarRun::End() {
     std::string line = Counted(_images, "image", "images") + " read; sidecars: " + std::to_string(_created) +
                        (_options.dryRun ? " to create, " : " created, ") + std::to_string(_changed) +
-                       (_options.dryRun ? " to change, " : " changed, ") + std::to_string(_unchanged) +
+                       (_options.dryRun ? " to change, " : " changed, ") + std::to_string(_removed) +
+                       (_options.dryRun ? " to remove, " : " removed, ") + std::to_string(_unchanged) +
                        " unchanged; " + Counted(_errors, "error", "errors");
     if (_options.dryRun) line += "; dry run, nothing written";
     Write(line);

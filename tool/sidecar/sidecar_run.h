@@ -17,6 +17,8 @@ class RunReport;
 // tag's sidecar writing: each image's attributes merged into its sidecar as
 // keywords (or with untag, the rule set's keywords taken out), a line per
 // image on out telling what became of the sidecar, and a summary at the end.
+// A sidecar left without any property held nothing but our keywords, and is
+// removed.
 // Problems go to the run report, one per image.
 //
 // An image takes two steps. Work, on any thread and at the same time as other
@@ -30,7 +32,7 @@ class SidecarRun {
 public:
     // What became of one image's sidecar.
     struct Outcome {
-        enum class Kind { Failed, Unchanged, Created, Changed, InOrder };
+        enum class Kind { Failed, Unchanged, Created, Changed, Removed, InOrder };
         Kind kind = Kind::Failed;
         std::string subject;  // Failed: what failed, for the report
         std::string text;     // Failed: why; otherwise the line to print
@@ -60,6 +62,7 @@ private:
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;
+    std::size_t _removed = 0;
     std::size_t _unchanged = 0;
     std::size_t _errors = 0;
 };

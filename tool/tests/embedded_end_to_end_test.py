@@ -187,6 +187,19 @@ def xmp_packet(size):
     return head + b'w' * (size - len(head) - len(tail)) + tail
 
 
+def old_packet(encoding, description):
+    """A packet with a user's keyword in an encoding of old (tools wrote UTF-16
+    around 2004): description holds the rdf:Description's attributes."""
+    return ('<?xpacket begin="\ufeff" id="W5M0MpCehiHzreSzNTczkc9d"?>\n<x:xmpmeta xmlns:x="adobe:ns:meta/">\n'
+            '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">\n'
+            f' <rdf:Description {description} xmlns:dc="http://purl.org/dc/elements/1.1/">\n'
+            '  <dc:subject><rdf:Bag><rdf:li>harbour</rdf:li></rdf:Bag></dc:subject>\n'
+            ' </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n<?xpacket end="w"?>').encode(encoding)
+
+
+OLD_ABOUT = 'uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'
+
+
 def mpf(primary_before, second, behind=b''):
     """A primary image with an MPF index after its Exif block, and a second
     image after it: the index's offset to it counts from the index's header.
@@ -238,6 +251,15 @@ def make_fixtures(folder):
     packet = xmp_packet(65400)
     write('near-64k.jpg', base[:2] + jfif + segment(0xE1, b'http://ns.adobe.com/xap/1.0/\0' + packet) + after_jfif)
     write('extended.jpg', base)
+    # about without the rdf: prefix, as RDF once allowed, in either byte order; and an instance ID, over which
+    # the XMP toolkit would put one made of a uuid: about.
+    for name, encoding, description in [
+            ('utf16-about.jpg', 'utf-16-be', f'about="{OLD_ABOUT}"'),
+            ('utf16le-about.jpg', 'utf-16-le', f"about = '{OLD_ABOUT}'"),
+            ('instance.jpg', 'utf-8', f'rdf:about="{OLD_ABOUT}" xmlns:xmpMM="http://ns.adobe.com/xap/1.0/mm/" '
+                                      'xmpMM:InstanceID="uuid:0d5c3f4e-1b2a-4c3d-9e8f-7a6b5c4d3e2f"')]:
+        xmp = segment(0xE1, b'http://ns.adobe.com/xap/1.0/\0' + old_packet(encoding, description))
+        write(name, base[:2] + jfif + xmp + after_jfif)
     with open(path('long.txt'), 'w') as f:
         f.write('long ' * 20000)
     subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Description<=' + path('long.txt'),
@@ -359,6 +381,18 @@ class Tag(EmbeddedTest):
             packet = b''.join(chunks[offset] for offset in sorted(chunks))
             self.assertEqual(hashlib.md5(packet).hexdigest().upper(), guid, name)
 
+    def test_an_old_packet_keeps_what_it_describes(self):
+        for name in ('utf16-about.jpg', 'utf16le-about.jpg', 'instance.jpg'):
+            path = self.image(name)
+            before = everything_else(path)
+            self.assertEqual(before.get('XMP-rdf:About'), OLD_ABOUT, name)
+            status, _, err = self.tag_files(name)
+            self.assertEqual((status, err), (0, ''), name)
+            subjects = ['harbour'] + OURS[2]
+            self.assertEqual(keywords(path), [OURS[0], OURS[1], subjects, subjects], name)
+            # rdf:about and the instance ID among them.
+            self.assertEqual(everything_else(path), before, name)
+
     def test_images_after_the_primary_image_stay_where_the_mpf_index_says(self):
         # Segments before the index move it with the images; those behind it move the images alone.
         for name in ('mpf.jpg', 'mpf-xmp-behind.jpg'):
@@ -398,16 +432,17 @@ class Tag(EmbeddedTest):
         self.assertEqual((status, err), (0, ''))
         self.assertEqual(out.splitlines(), [
             f'created  images/photo.png.xmp{ADDED}', f'changed  images/photo.png{ADDED}',
-            '1 image read; sidecars: 1 created, 0 changed, 0 unchanged; 0 errors',
+            '1 image read; sidecars: 1 created, 0 changed, 0 removed, 0 unchanged; 0 errors',
             '1 image read; in the files: 1 changed, 0 unchanged, 0 skipped; 0 errors'])
         self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], OURS)
         self.assertEqual(keywords(self.image('photo.png'))[:3], OURS)
 
         status, out, err = self.run_tool('untag', '--write-xmp', '--write-embedded', self.rules, 'images/photo.png')
         self.assertEqual((status, err), (0, ''))
-        self.assertEqual(out.splitlines()[:2], ['changed  images/photo.png.xmp  -形状|向き|横長  -形状|縦横比|4:3',
+        # The sidecar held nothing else, and goes.
+        self.assertEqual(out.splitlines()[:2], ['removed  images/photo.png.xmp  -形状|向き|横長  -形状|縦横比|4:3',
                                                 'changed  images/photo.png  -形状|向き|横長  -形状|縦横比|4:3'])
-        self.assertEqual(keywords(self.image('photo.png.xmp'))[:3], [[], [], []])
+        self.assertFalse(os.path.exists(self.image('photo.png.xmp')))
         self.assertEqual(digest(self.image('photo.png')), digest(os.path.join(self.fixtures, 'photo.png')))
 
     def tag_files(self, *names_and_options):

@@ -158,14 +158,23 @@ class RuleFileErrors(unittest.TestCase):
                     with open(p, 'wb') as f:
                         f.write(text)
                 return p
+            with open(os.path.join(REPO, 'examples/images/photo-3x2.jpg'), 'rb') as f:
+                photo = f.read()
+            not_rules = 'not a rule file: it has no rule count (num=) in a [Conditions] section'
             cases = [
                 (path('missing.ini'), 'cannot read the rule file: No such file or directory'),
                 (tmp, 'cannot read the rule file: is a folder'),
                 (path('hint.ini', rules=[{}, {'_hint': ''}]), 'a value in it is not a number'),
                 (path('count.ini', text=b'[Conditions]\r\nnum=abc\r\n'), 'a value in it is not a number'),
+                # Files that the module loads as no rules at all.
+                (path('empty.ini', text=b''), 'not a rule file: it is empty; quenlow new makes a rule file'),
+                (path('photo.jpg', text=photo), not_rules),
+                (path('config', text=b'[core]\n\tbare = false\n[remote "origin"]\n\turl = /srv/git/photos.git\n'),
+                 not_rules),
             ]
             for rules, reason in cases:
-                for command in (['tag', rules, '4x3'], ['explain', rules, '4x3'], ['check', rules], ['show', rules]):
+                for command in (['tag', rules, '4x3'], ['explain', rules, '4x3'], ['check', rules], ['show', rules],
+                                ['stats', rules, '4x3']):
                     status, out, err = run(*command)
                     self.assertEqual((status, out), (2, ''), command)
                     self.assertEqual(len(err.splitlines()), 1, command)
@@ -192,6 +201,8 @@ class Check(unittest.TestCase):
             {'_attName': 'code', '_cmbA': 5, '_bEnable': 0},
             {'_attName': '', '_catName': 'x'},
             {'_attName': 'open', '_type': 1, '_cmbB1': 2},
+            {'_attName': '\u3000'},
+            {'_attName': 'every', '_cmbA': 4, '_aw': 1, '_ah': 1, '_hint': 5},
         ]
         status, out, err = self.check(rules)
         self.assertEqual(out.splitlines(), [
@@ -201,7 +212,9 @@ class Check(unittest.TestCase):
             'rule 4 "code": never matches: operator code 5 is not one of 0 to 4',
             'rule 5 "" [x]: empty attribute name',
             'rule 6 "open": lower operator code 2 is ignored: the range has no lower bound',
-            '6 of 7 rules reported',
+            'rule 7 "\u3000": attribute name of blanks only',
+            'rule 8 "every": always matches: every image ratio is > -4',
+            '8 of 9 rules reported',
         ])
         self.assertEqual((status, err), (1, ''))
 
@@ -313,6 +326,11 @@ class RuleCommands(unittest.TestCase):
             (['add', '--codepage', '1252', self.rules, 'x', '= 1:1', '--category', '形状'],
              'the character "形" (U+5F62) cannot be written in code page 1252'),
             (['add', self.rules, 'x', '2:3 <= r => 3:4'], "column 10: a range takes < or <= on each side"),
+            (['add', self.rules, ' \u3000', '= 1:1'], 'the attribute name is empty or only blanks'),
+            (['add', self.rules, 'two\nlines', '= 1:1'],
+             'the attribute name holds a line break (U+000A), which ends a value in the rule file'),
+            (['set', self.rules, '0', '--category', 'a\rb'],
+             'the category holds a line break (U+000D), which ends a value in the rule file'),
             (['set', self.rules, '9', '--tolerance', '0'], 'there is no position 9: it holds 9 rules, 0 to 8'),
             (['remove', self.rules, '3', '9'], 'there is no position 9'),
             (['move', self.rules, '0', '9'], 'there is no position 9'),

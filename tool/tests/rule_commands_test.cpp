@@ -21,6 +21,7 @@
 #include "storage/profile_text_forms.h"
 #include "storage/tests/temp_folder.h"
 #include "tool/commands/commands.h"
+#include "tool/rules/rule_file.h"
 
 namespace {
 
@@ -35,8 +36,13 @@ const char kRatio[] = "\x8c\x60\x8f\xf3\x5c\x8f\x63\x89\xa1\x94\xe4";   // å½¢çŠ
 // Runs a command as main does; its output is not looked at here.
 void RunCommand(const std::vector<std::string>& arguments) {
     static const std::map<std::string, std::function<int(const CommandLine&)>> commands = {
-        {"new", RunNew},         {"add", RunAdd},         {"set", RunSet},   {"remove", RunRemove},
-        {"enable", RunEnable},   {"disable", RunDisable}, {"move", RunMove},
+        {"new", RunNew},       {"add", RunAdd},         {"set", RunSet},         {"remove", RunRemove},
+        {"enable", RunEnable}, {"disable", RunDisable}, {"move", RunMove},       {"tag", RunTag},
+        {"untag", RunTag},     {"explain", RunExplain}, {"check", RunCheck},     {"show", RunShow},
+        {"stats", RunStats},
+#if defined(_WIN32)
+        {"edit", RunEdit},
+#endif
     };
     const CommandLine line = ParseCommandLine(arguments);
     testing::internal::CaptureStdout();
@@ -183,6 +189,9 @@ TEST(RuleCommandErrors, LeaveTheFileAsItWas) {
         {"add", rules, "a\\b", "= 1:1"},
         {"add", rules, "", "= 1:1"},
         {"add", rules, "two\nlines", "= 1:1"},  // the second line would be a line of its own in the file
+        {"add", rules, " ", "= 1:1"},
+        {"set", rules, "0", "--name", "\xE3\x80\x80"},  // an ideographic space
+        {"set", rules, "0", "--category", "a\rb"},
         {"add", rules, "a", "2:3 <= r =< 3:4"},
         {"set", rules, "0", "--tolerance", "0,5"},
         {"set", rules, "1", "--name", "a"},
@@ -199,6 +208,92 @@ TEST(RuleCommandErrors, LeaveTheFileAsItWas) {
         EXPECT_EQ(ReadBytes(rules), kForeignFile) << arguments[0] << " " << arguments[2];
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
     }
+}
+
+// What is typed is what the file holds: brackets, quotes, blanks around a
+// name, as operands and as option values.
+TEST(RuleCommandTexts, AreStoredAsTyped) {
+    TempFolder folder;
+    const std::string rules = folder.File("rules.ini");
+    RunCommand({"new", rules});
+    const std::pair<std::string, std::string> typed[] = {
+        {"[a]", "[x]"}, {"[a,b]", "[]"}, {"[]", "a,b"}, {" a ", " x\\y "}, {"\"a\"", "'x'"}, {"a;b=c", "[x,y]"},
+    };
+    for (const auto& [name, category] : typed) RunCommand({"add", rules, name, "= 1:1", "--category", category});
+    RunCommand({"set", rules, "0", "--name", "[b]"});
+    const ConditionList loaded(rules.c_str());
+    ASSERT_EQ(loaded.Size(), std::size(typed));
+    for (std::size_t i = 0; i < loaded.Size(); ++i) {
+        EXPECT_EQ(loaded[i]._attName.str(), i == 0 ? "[b]" : typed[i].first) << i;
+        EXPECT_EQ(loaded[i]._catName.str(), typed[i].second) << i;
+    }
+    // Image paths likewise.
+    EXPECT_EQ(ParseCommandLine({"tag", "[rules].ini", "[a,b]", "[]", "--", "[c]"}).operands,
+              (std::vector<std::string>{"[rules].ini", "[a,b]", "[]", "[c]"}));
+}
+
+// Files of other kinds load as no rules at all; every command that takes a
+// rule file refuses them, naming the file, and leaves them as they were.
+TEST(RuleCommandErrors, RefuseAFileThatHoldsNoRuleSet) {
+    const std::pair<const char*, std::string> files[] = {
+        {"photo.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00"
+                                  "\xFF\xDB\x00\x43\x00\x08\x06\x06\x07\x06\x05\x08\xFF\xD9",
+                                  32)},
+        {"config", "[core]\n\trepositoryformatversion = 0\n\tbare = false\n"
+                   "[remote \"origin\"]\n\turl = /srv/git/photos.git\n"},
+        {"data.bin", [] {
+             std::string bytes;
+             for (int i = 0; i < 1024; ++i) bytes += static_cast<char>(i * 37 % 256);
+             return bytes;
+         }()},
+        {"empty.ini", ""},
+    };
+    for (const auto& [name, bytes] : files) {
+        TempFolder folder;
+        const std::string path = folder.File(name);
+        WriteBytes(path, bytes);
+        std::vector<std::vector<std::string>> commands = {
+            {"tag", path, "4x3"},        {"untag", "--write-xmp", path, "4x3"}, {"explain", path, "4x3"},
+            {"check", path},             {"show", path},                        {"stats", path, "4x3"},
+            {"add", path, "a", "= 1:1"}, {"set", path, "0", "--name", "a"},     {"remove", path, "0"},
+            {"enable", path, "0"},       {"disable", path, "0"},                {"move", path, "0", "0"},
+#if defined(_WIN32)
+            {"edit", path},
+#endif
+        };
+        // An empty file holds nothing to lose: new takes it (below).
+        if (!bytes.empty()) commands.insert(commands.end(), {{"new", path}, {"new", "--force", path}});
+        for (const std::vector<std::string>& arguments : commands) {
+            const std::string what = name + std::string(": ") + arguments[0];
+            try {
+                RunCommand(arguments);
+                ADD_FAILURE() << what << ": taken for a rule file";
+            } catch (const RuleFileError& e) {
+                EXPECT_EQ(std::string(e.what()).rfind(path + ": not a rule file", 0), 0) << what << ": " << e.what();
+            }
+            EXPECT_EQ(ReadBytes(path), bytes) << what;
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1) << what;
+        }
+    }
+}
+
+TEST(NewCommand, TakesAnEmptyFileAndReplacesOnlyARuleSet) {
+    TempFolder folder;
+    const std::string rules = folder.File("rules.ini"), saved = folder.File("saved.ini");
+    ConditionList none;
+    acSaveConfig(&none, saved.c_str());
+    for (const bool force : {false, true}) {
+        WriteBytes(rules, "");
+        RunCommand(force ? std::vector<std::string>{"new", "--force", rules} : std::vector<std::string>{"new", rules});
+        EXPECT_EQ(ReadBytes(rules), ReadBytes(saved)) << force;
+    }
+    // A rule set is replaced only with --force.
+    RunCommand({"add", rules, "a", "= 1:1"});
+    const std::string oneRule = ReadBytes(rules);
+    EXPECT_THROW(RunCommand({"new", rules}), RuleFileError);
+    EXPECT_EQ(ReadBytes(rules), oneRule);
+    RunCommand({"new", "--force", rules});
+    EXPECT_EQ(ReadBytes(rules), ReadBytes(saved));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ class NewSidecars(SidecarTest):
         expected = [expected_keywords(attributes) for _, _, _, attributes in e2e.EXAMPLE_TAGS]
         self.assertEqual(out.splitlines(), [
             f'created  {sidecar}  ' + '  '.join('+' + k for k in keys[0]) for sidecar, keys in zip(sidecars, expected)
-        ] + ['12 images read; sidecars: 12 created, 0 changed, 0 unchanged; 0 errors'])
+        ] + ['12 images read; sidecars: 12 created, 0 changed, 0 removed, 0 unchanged; 0 errors'])
         self.assertEqual(keywords_of(*(os.path.join(self.tmp, sidecar) for sidecar in sidecars)), expected)
 
         exiv2 = subprocess.run(['exiv2', '-px', os.path.join(self.tmp, 'images/wide-16x9.png.xmp')],
@@ -154,7 +154,7 @@ class NewSidecars(SidecarTest):
         written = snapshot(self.tmp)
         status, out, err = self.tag('--remove-stale')
         self.assertEqual((status, err), (0, ''))
-        self.assertEqual(out.splitlines()[-1], '12 images read; sidecars: 0 created, 0 changed, 12 unchanged; 0 errors')
+        self.assertEqual(out.splitlines()[-1], '12 images read; sidecars: 0 created, 0 changed, 0 removed, 12 unchanged; 0 errors')
         self.assertTrue(all(line.startswith('unchanged  ') for line in out.splitlines()[:-1]))
         self.assertEqual(snapshot(self.tmp), written)
         images_now = snapshot(os.path.join(self.tmp, 'images'))
@@ -198,6 +198,22 @@ class ExistingSidecars(SidecarTest):
             self.assertEqual(keywords(sidecar), stale_removed, fixture)
             self.assertEqual(everything_else(sidecar), before, fixture)
 
+    def test_an_old_utf16_sidecar_keeps_what_it_describes(self):
+        # about without the rdf: prefix, as tools wrote it around 2004.
+        sidecar = os.path.join(self.tmp, 'images/square.gif.xmp')
+        with open(sidecar, 'wb') as f:
+            f.write(('\ufeff<?xml version="1.0" encoding="UTF-16"?>\n<x:xmpmeta xmlns:x="adobe:ns:meta/">'
+                     '<rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+                     '<rdf:Description about="uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b" '
+                     'xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="3"/>'
+                     '</rdf:RDF></x:xmpmeta>\n').encode('utf-16-be'))
+        before = everything_else(sidecar)
+        self.assertEqual(before['XMP-rdf:About'], 'uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b')
+        status, _, err = run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(keywords(sidecar), [['形状|向き|正方形'], ['形状/向き/正方形'], ['正方形']])
+        self.assertEqual(everything_else(sidecar), before)
+
     def test_dry_run_tells_and_writes_nothing(self):
         self.fixture('edited.xmp', 'photo-3x2.jpg')
         before = snapshot(self.tmp)
@@ -207,7 +223,7 @@ class ExistingSidecars(SidecarTest):
             # the digiKam form of 横長 was missing
             'would change  images/photo-3x2.jpg.xmp  +形状|向き|横長  +形状|縦横比|3:2  -形状|向き|縦長',
             'would create  images/square.gif.xmp  +形状|向き|正方形',
-            '2 images read; sidecars: 1 to create, 1 to change, 0 unchanged; 0 errors; dry run, nothing written',
+            '2 images read; sidecars: 1 to create, 1 to change, 0 to remove, 0 unchanged; 0 errors; dry run, nothing written',
         ])
         self.assertEqual((status, err), (0, ''))
         self.assertEqual(snapshot(self.tmp), before)
@@ -222,7 +238,58 @@ class ExistingSidecars(SidecarTest):
         self.assertEqual(status, 1)
         self.assertTrue(err.startswith('quenlow: images/photo-3x2.jpg.xmp: not a readable XMP packet'), err)
         self.assertEqual(snapshot(self.tmp)['images/photo-3x2.jpg.xmp'], before)
-        self.assertEqual(out.splitlines()[-1], '2 images read; sidecars: 1 created, 0 changed, 0 unchanged; 1 error')
+        self.assertEqual(out.splitlines()[-1], '2 images read; sidecars: 1 created, 0 changed, 0 removed, 0 unchanged; 1 error')
+
+
+class Untag(SidecarTest):
+    def test_a_sidecar_left_with_no_property_goes_and_one_with_others_keeps_them(self):
+        edited = self.fixture('edited.xmp', 'photo-3x2.jpg')
+        before = everything_else(edited)
+        status, out, err = self.tag()
+        self.assertEqual((status, err), (0, ''))
+        ours = os.path.join(self.tmp, 'images/square.gif.xmp')
+
+        status, out, err = run('untag', '--write-xmp', '--dry-run', self.rules, 'images/square.gif', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [
+            'would remove  images/square.gif.xmp  -形状|向き|正方形',
+            '1 image read; sidecars: 0 to create, 0 to change, 1 to remove, 0 unchanged; 0 errors; '
+            'dry run, nothing written'])
+        self.assertTrue(os.path.exists(ours))
+
+        status, out, err = run('untag', '--write-xmp', self.rules, 'images', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertIn('removed  images/square.gif.xmp  -形状|向き|正方形', out.splitlines())
+        self.assertIn('changed  images/photo-3x2.jpg.xmp  -形状|向き|横長  -形状|向き|縦長  -形状|縦横比|3:2',
+                      out.splitlines())
+        self.assertEqual(out.splitlines()[-1], '12 images read; sidecars: 0 created, 1 changed, 11 removed, '
+                                               '0 unchanged; 0 errors')
+        self.assertEqual(sorted(f for f in os.listdir(os.path.join(self.tmp, 'images')) if f.endswith('.xmp')),
+                         ['photo-3x2.jpg.xmp'])
+        # What is left reads, in both readers, with everything of the user's.
+        self.assertEqual(keywords(edited), [['places|harbour'], ['People/Anna'], ['harbour']])
+        self.assertEqual(everything_else(edited), before)
+        subprocess.run(['exiv2', '-px', edited], capture_output=True, check=True)
+
+        # A sidecar that tag --remove-stale leaves empty goes too, and a later run reads the folder.
+        status, out, _ = self.tag()
+        self.assertEqual(status, 0)
+        rules = os.path.join(self.tmp, 'rules.ini')
+        shutil.copy(self.rules, rules)
+        run('disable', rules, '2', cwd=self.tmp)
+        status, out, err = run('tag', '--write-xmp', '--remove-stale', rules, 'images/square.gif', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[0], 'removed  images/square.gif.xmp  -形状|向き|正方形')
+        self.assertFalse(os.path.exists(ours))
+        status, _, err = run('untag', '--write-xmp', self.rules, 'images', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+
+        # What untag used to leave, a declaration alone, reads as a sidecar without keywords.
+        with open(ours, 'w') as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n\n')
+        status, out, err = run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp)
+        self.assertEqual((status, err, out.splitlines()[0]), (0, '', 'changed  images/square.gif.xmp  +形状|向き|正方形'))
+        self.assertEqual(keywords(ours)[0], ['形状|向き|正方形'])
 
 
 class Names(SidecarTest):
@@ -238,7 +305,7 @@ class Names(SidecarTest):
         self.assertEqual(out.splitlines(), [
             'created  写真 사진 é/ヨコ.png.xmp  +形状|向き|横長  +形状|縦横比|4:3',
             'created  写真 사진 é/縦向き-세로.jpg.xmp  +形状|向き|縦長  +形状|縦横比|縦位置の写真',
-            '2 images read; sidecars: 2 created, 0 changed, 0 unchanged; 0 errors',
+            '2 images read; sidecars: 2 created, 0 changed, 0 removed, 0 unchanged; 0 errors',
         ])
         self.assertEqual(keywords(os.path.join(folder, '縦向き-세로.jpg.xmp')),
                          expected_keywords([PORTRAIT, PHOTO_PORTRAIT]))
@@ -270,7 +337,7 @@ class Errors(SidecarTest):
             'quenlow: 4x3: a size has no sidecar',
         ])
         self.assertFalse(os.path.exists(os.path.join(self.tmp, 'images/landscape-4x3.png.xmp')))
-        self.assertEqual((status, out), (1, '2 images read; sidecars: 0 created, 0 changed, 0 unchanged; 2 errors\n'))
+        self.assertEqual((status, out), (1, '2 images read; sidecars: 0 created, 0 changed, 0 removed, 0 unchanged; 2 errors\n'))
 
     def test_options_that_do_not_go_together(self):
         for args in (['--dry-run'], ['--remove-stale'], ['--xmp-name', 'image.xmp'],

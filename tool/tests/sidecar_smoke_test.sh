@@ -25,13 +25,13 @@ check() {  # what, expected, actual
 tag() { "$wine" "$tool" tag --write-xmp "$examples/rules.ini" "$folder" 2>&1 | tr -d '\r' | tr '\\' /; }
 
 check "first run" "created  $sidecar  +形状|向き|縦長  +形状|縦横比|縦位置の写真
-1 image read; sidecars: 1 created, 0 changed, 0 unchanged; 0 errors" "$(tag)"
+1 image read; sidecars: 1 created, 0 changed, 0 removed, 0 unchanged; 0 errors" "$(tag)"
 for keyword in '形状|向き|縦長' '形状/向き/縦長' '縦長' '形状|縦横比|縦位置の写真' '形状/縦横比/縦位置の写真' '縦位置の写真'; do
   grep -qF "<rdf:li>$keyword</rdf:li>" "$sidecar" || { echo "$sidecar: no keyword $keyword" >&2; failed=1; }
 done
 cp "$sidecar" written.xmp
 check "second run" "unchanged  $sidecar
-1 image read; sidecars: 0 created, 0 changed, 1 unchanged; 0 errors" "$(tag)"
+1 image read; sidecars: 0 created, 0 changed, 0 removed, 1 unchanged; 0 errors" "$(tag)"
 cmp -s written.xmp "$sidecar" || { echo "$sidecar: changed by the second run" >&2; failed=1; }
 check "files in the folder" "縦向き-세로.jpg
 縦向き-세로.jpg.xmp" "$(ls "$folder")"

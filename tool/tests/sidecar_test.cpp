@@ -55,6 +55,20 @@ std::string Packet(const std::string& properties) {
            properties + "</rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
+// An ASCII text in UTF-16 (unit 2) or UTF-32 (unit 4), with a byte-order mark or without.
+std::string Widened(const std::string& ascii, std::size_t unit, bool bigEndian, bool mark) {
+    std::string wide;
+    const auto put = [&](char32_t c) {
+        for (std::size_t k = 0; k < unit; ++k) {
+            const std::size_t shift = 8 * (bigEndian ? unit - 1 - k : k);
+            wide += static_cast<char>((c >> shift) & 0xFF);
+        }
+    };
+    if (mark) put(0xFEFF);
+    for (const char c : ascii) put(static_cast<unsigned char>(c));
+    return wide;
+}
+
 class KeywordMergeTest : public ::testing::Test {
 protected:
     void SetUp() override { PrepareExiv2(); }
@@ -116,16 +130,43 @@ TEST_F(KeywordMergeTest, SidecarsThatCannotBeMergedAreRefused) {
     };
     for (const char* text : cases)
         EXPECT_THROW(KeywordMerge(known, false).Merge(std::string(text), {landscape}), KeywordError) << text;
+    const std::string utf16 = Widened(Packet(""), 2, true, true);
+    for (const std::string& broken : {utf16 + "\xD8", utf16 + std::string("\xD8\x00\x00<", 4)})
+        EXPECT_THROW(KeywordMerge(known, false).Merge(broken, {landscape}), KeywordError) << "UTF-16 cut or malformed";
     EXPECT_THROW(KeywordMerge(known, false).Merge(Packet("<lr:hierarchicalSubject>one text</lr:hierarchicalSubject>"), {landscape}),
                  KeywordError);
 }
 
+// The about, which the properties do not hold, in each form and encoding that
+// packets were written in: it comes back as rdf:about.
 TEST_F(KeywordMergeTest, WhatThePacketDescribesStaysNamed) {
-    std::string existing = Packet("");
-    existing.replace(existing.find("rdf:about=\"\""), 12, "rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'");
-    const MergeResult result = KeywordMerge(known, false).Merge(existing, {landscape});
-    EXPECT_NE(result.packet.find("rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'"), std::string::npos)
-        << result.packet;
+    struct Case {
+        const char* about;
+        std::size_t unit;  // 1 for UTF-8
+        bool bigEndian, mark;
+    };
+    const Case cases[] = {
+        {"rdf:about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'", 1, true, false},
+        {"about=\"uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b\"", 2, true, true},
+        {"about = 'uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'", 2, false, false},
+        {"rdf:about=\"uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b\"", 4, true, true},
+        {"about='uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b'", 4, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string existing = Packet("<xmpMM:InstanceID>xmp.iid:1</xmpMM:InstanceID>");
+        existing.replace(existing.find("rdf:about=\"\""), 12, std::string(c.about) +
+                                                                   " xmlns:xmpMM=\"http://ns.adobe.com/xap/1.0/mm/\"");
+        if (c.unit > 1) existing = Widened(existing, c.unit, c.bigEndian, c.mark);
+        const MergeResult result = KeywordMerge(known, false).Merge(existing, {landscape});
+        const char quote = std::string(c.about).back();
+        EXPECT_NE(result.packet.find(std::string("rdf:about=") + quote + "uuid:faf5bdd5-ba3d-11da-ad31-d33d75182f1b" +
+                                     quote),
+                  std::string::npos)
+            << c.about << " " << result.packet;
+        EXPECT_EQ(Items(result.packet, "Xmp.dc.subject"), std::vector<std::string>{"横長"}) << c.about;
+        // The toolkit would make an instance ID of a uuid: about, over the packet's own.
+        EXPECT_NE(result.packet.find("xmpMM:InstanceID=\"xmp.iid:1\""), std::string::npos) << c.about;
+    }
 }
 
 TEST_F(KeywordMergeTest, AnEmptyFileIsAnEmptyPacket) {
