@@ -252,6 +252,15 @@ class Interruptions(Library):
         # The broken image among those done, with no record.
         self.assertEqual(list(dict.fromkeys(row.split(',')[0] for row in rows[1:-1])), self.images[:done - 1])
 
+    def test_an_interrupted_stats_reports_the_images_read(self):
+        if WINDOWS:
+            self.skipTest('without the shim stats is over before a signal comes')
+        status, out, err = self.interrupt(signal.SIGINT, ['stats', '--format', 'json', '--jobs', '1', self.rules, '.'])
+        match = re.fullmatch(r'quenlow: interrupted after (\d+) of 301 images', err.splitlines()[-1])
+        self.assertEqual((status, bool(match)), (130, True), err)
+        report = json.loads(out)
+        self.assertEqual((report['images'], report['unreadable']), (int(match.group(1)) - 1, 1))
+
 
 if __name__ == '__main__':
     ARGS = sys.argv[1:]
