@@ -6,7 +6,10 @@
 
 #include "tool/commands/commands.h"
 #include "tool/commands/help.h"
+#include "tool/output/run_report.h"
+#include "tool/platform/interruption.h"
 #include "tool/platform/platform.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file.h"
 
 #if defined(_WIN32)
@@ -19,7 +22,7 @@ int Dispatch(const CommandLine& line) {
     const std::string& command = line.command;
     if (line.help || command.empty()) {
         if (command.empty() && !line.help) throw UsageError("no command given");
-        std::fputs(HelpText(command).c_str(), stdout);
+        WriteOutput(HelpText(command));
         return 0;
     }
     if (command == "tag" || command == "untag") return RunTag(line);
@@ -40,10 +43,18 @@ int Dispatch(const CommandLine& line) {
     throw UsageError("unknown command '" + command + "'");
 }
 
+// A command's output that could not be written is a failure of the command;
+// a closed pipe ends it quietly, as the reader wanted.
+int Ended(int status) {
+    if (EndOutput() || OutputClosed() || Interrupted()) return status;
+    return 2;
+}
+
 int Run(const std::vector<std::string>& arguments) {
     PrepareStandardStreams();
+    int status = 2;
     try {
-        return Dispatch(ParseCommandLine(arguments));
+        status = Dispatch(ParseCommandLine(arguments));
     } catch (const UsageError& e) {
         std::fprintf(stderr, "quenlow: %s (see quenlow --help)\n", e.what());
     } catch (const RuleFileError& e) {
@@ -51,7 +62,7 @@ int Run(const std::vector<std::string>& arguments) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quenlow: %s\n", e.what());
     }
-    return 2;
+    return Ended(status);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file_change.h"
 #include "tool/rules/rule_listing.h"
 #include "tool/text/text_encoder.h"
@@ -19,6 +18,6 @@ int RunAdd(const CommandLine& line) {
     const std::size_t at = line.at ? change.Position(*line.at, true) : change.rules.size();
     change.rules.insert(change.rules.begin() + static_cast<std::ptrdiff_t>(at), rule);
     change.Save();
-    std::fputs(ChangeReport(ToConditionList(change.rules), {at}, line.codePage).c_str(), stdout);
+    WriteOutput(ChangeReport(ToConditionList(change.rules), {at}, line.codePage));
     return 0;
 }

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_check.h"
 #include "tool/rules/rule_file.h"
 #include "tool/rules/rule_texts.h"
@@ -18,11 +17,11 @@ int RunCheck(const CommandLine& line) {
         if (findings.empty()) continue;
         ++reported;
         for (const std::string& finding : findings)
-            std::fprintf(stdout, "%s: %s\n", RuleHeading(i, shown[i]).c_str(), finding.c_str());
+            WriteOutput(RuleHeading(i, shown[i]) + ": " + finding + "\n");
     }
     const std::string count = std::to_string(rules.Size());
     const std::string summary =
         reported == 0 ? "no problems in " + count + " rules" : std::to_string(reported) + " of " + count + " rules reported";
-    std::fprintf(stdout, "%s\n", summary.c_str());
+    WriteOutput(summary + "\n");
     return reported == 0 ? 0 : 1;
 }

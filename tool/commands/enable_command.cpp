@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file_change.h"
 #include "tool/rules/rule_listing.h"
 
@@ -13,7 +12,7 @@ int SetEnabled(const CommandLine& line, bool enabled) {
         change.Positions(std::vector<std::string>(line.operands.begin() + 1, line.operands.end()));
     for (const std::size_t i : positions) change.rules[i]._bEnable = enabled;
     change.Save();
-    std::fputs(ChangeReport(ToConditionList(change.rules), positions, line.codePage).c_str(), stdout);
+    WriteOutput(ChangeReport(ToConditionList(change.rules), positions, line.codePage));
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "plugin/ratio_bounds.h"
 #include "tool/imageinfo/image_header.h"
 #include "tool/platform/platform.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/explanation.h"
 #include "tool/rules/rule_file.h"
 #include "tool/rules/rule_texts.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-void Print(const std::string& line) { std::fprintf(stdout, "%s\n", line.c_str()); }
+void Print(const std::string& line) { WriteOutput(line + "\n"); }
 
 std::string SizeText(ImageSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
 

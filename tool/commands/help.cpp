@@ -36,7 +36,8 @@ const char kTool[] =
     "\n"
     "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
     "read or check reported a rule, 2 wrong usage, a rule file that does not load or\n"
-    "an output file that cannot be written.\n";
+    "output that cannot be written (a closed pipe ends a command quietly), 130 a run\n"
+    "interrupted by Ctrl-C (143 by SIGTERM, 129 by SIGHUP).\n";
 
 const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is\n"
@@ -121,18 +122,31 @@ const char kTagOptions[] =
 const char kReadEnd[] =
     "\n"
     "An image that cannot be read gives a line on stderr and exit status 1 at the\n"
-    "end; the run goes on. Progress shows on stderr when it is a terminal.\n";
+    "end; the run goes on. Progress shows on stderr when it is a terminal that the\n"
+    "results do not go to.\n";
+
+const char kStopping[] =
+    "Ctrl-C (on Linux SIGTERM and SIGHUP too) stops the run: the images in hand\n"
+    "are finished, what was done is reported, and a last line on stderr says that\n"
+    "the run was interrupted; exit status 130 (143 for SIGTERM, 129 for SIGHUP). A\n"
+    "second Ctrl-C ends it at once.\n"
+    "Output that cannot be written ends it with exit status 2, a closed pipe\n"
+    "quietly.\n";
 
 const char kWriteEnd[] =
     "With --write-xmp or --write-embedded, so does a size argument, a sidecar or\n"
     "file that cannot be read, parsed or written (it is left as it was; a read-only\n"
     "file too), and an attribute text that does not convert (nothing is written for\n"
     "that image). Sidecars and files are written to a temporary file in their\n"
-    "folder, flushed to the disk and renamed over the old one, so that a crash\n"
-    "leaves the old file or the new one whole; Ctrl-C (on Linux SIGTERM or SIGHUP\n"
-    "too) during a write removes the temporary file. A symbolic link stays a link\n"
-    "to the rewritten file. On Windows a file keeps its attributes and access\n"
-    "rules, and one that another program holds open is tried again for a second.\n";
+    "folder, .NAME.quenlow-XXXXXX, flushed to the disk and renamed over the old one,\n"
+    "so that a crash leaves the old file or the new one whole. A write that Ctrl-C\n"
+    "meets ends; a second Ctrl-C removes its temporary file. The run first removes\n"
+    "the temporary files that a killed run left in the folders it writes into, and\n"
+    "no process holds, with a line each (--dry-run: would remove). The lines go out\n"
+    "one at a time, the summary last, which tells of an interruption too. A symbolic\n"
+    "link stays a link to the rewritten file. On Windows a file keeps its attributes\n"
+    "and access rules, and one that another program holds open is tried again for\n"
+    "a second.\n";
 
 const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"
@@ -286,7 +300,8 @@ const char kUntag[] =
     "what they mean there. A sidecar left without any property held nothing but\n"
     "these keywords, and is removed; one with other properties keeps them. Prints\n"
     "a line per image and a summary; a sidecar or file that cannot be written\n"
-    "gives a line on stderr and exit status 1 at the end.\n";
+    "gives a line on stderr and exit status 1 at the end. Interruptions and the\n"
+    "temporary files of killed runs as for tag.\n";
 
 #if defined(_WIN32)
 const char kEdit[] =
@@ -314,11 +329,11 @@ std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
         return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kJobsWriting + kCodePage +
-               kReadEnd + kWriteEnd;
+               kReadEnd + kWriteEnd + kStopping;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kReadEnd;
+    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kReadEnd + kStopping;
     if (command == "new") return std::string(kNew) + kChanges;
     if (command == "add") return std::string(kAdd) + kConditions + kChanges;
     if (command == "set") return std::string(kSet) + kConditions + kChanges;

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file_change.h"
 #include "tool/rules/rule_listing.h"
 
@@ -13,6 +12,6 @@ int RunMove(const CommandLine& line) {
     change.rules.erase(change.rules.begin() + static_cast<std::ptrdiff_t>(from));
     change.rules.insert(change.rules.begin() + static_cast<std::ptrdiff_t>(to), rule);
     change.Save();
-    std::fputs(ChangeReport(ToConditionList(change.rules), {to}, line.codePage).c_str(), stdout);
+    WriteOutput(ChangeReport(ToConditionList(change.rules), {to}, line.codePage));
     return 0;
 }

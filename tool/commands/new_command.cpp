@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <numeric>
 
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/example_rules.h"
 #include "tool/rules/rule_file_change.h"
 #include "tool/rules/rule_listing.h"
@@ -15,6 +15,6 @@ int RunNew(const CommandLine& line) {
     change.Save();
     std::vector<std::size_t> positions(change.rules.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
-    std::fputs(ChangeReport(ToConditionList(change.rules), positions, line.codePage).c_str(), stdout);
+    WriteOutput(ChangeReport(ToConditionList(change.rules), positions, line.codePage));
     return 0;
 }

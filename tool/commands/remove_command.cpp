@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file_change.h"
 #include "tool/rules/rule_listing.h"
 
@@ -14,6 +13,6 @@ int RunRemove(const CommandLine& line) {
     for (auto i = positions.rbegin(); i != positions.rend(); ++i)
         change.rules.erase(change.rules.begin() + static_cast<std::ptrdiff_t>(*i));
     change.Save();
-    std::fputs(removed.c_str(), stdout);
+    WriteOutput(removed);
     return 0;
 }

@@ -1,6 +1,5 @@
-#include <cstdio>
-
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file_change.h"
 #include "tool/rules/rule_listing.h"
 #include "tool/text/text_encoder.h"
@@ -15,6 +14,6 @@ int RunSet(const CommandLine& line) {
     const std::size_t position = change.Position(line.operands[1]);
     ApplyRuleInput(input, encoder, change.rules[position]);
     change.Save();
-    std::fputs(ChangeReport(ToConditionList(change.rules), {position}, line.codePage).c_str(), stdout);
+    WriteOutput(ChangeReport(ToConditionList(change.rules), {position}, line.codePage));
     return 0;
 }

@@ -1,7 +1,7 @@
-#include <cstdio>
 #include <numeric>
 
 #include "commands.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file.h"
 #include "tool/rules/rule_listing.h"
 #include "tool/text/text_converter.h"
@@ -13,11 +13,11 @@ int RunShow(const CommandLine& line) {
     TextConverter descriptions(932);
     const ConditionList rules = LoadRuleFile(line.operands[0]).rules;
     if (line.format == OutputFormat::Json) {
-        std::fputs(RulesJson(rules, names, descriptions).c_str(), stdout);
+        WriteOutput(RulesJson(rules, names, descriptions));
         return 0;
     }
     std::vector<std::size_t> positions(rules.Size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
-    std::fputs(RuleTable(rules, positions, names, descriptions).c_str(), stdout);
+    WriteOutput(RuleTable(rules, positions, names, descriptions));
     return 0;
 }

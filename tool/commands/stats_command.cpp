@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -10,6 +9,7 @@
 #include "tool/output/run_report.h"
 #include "tool/parallel/ordered_run.h"
 #include "tool/platform/platform.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file.h"
 #include "tool/stats/stats_accumulator.h"
 #include "tool/stats/stats_json.h"
@@ -45,7 +45,7 @@ int RunStats(const CommandLine& line) {
     RunReport report;
     const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
     const std::vector<ImageEntry> images = CollectImages(paths, report);
-    report.SetTotal(images.size());
+    report.Begin(images.size());
 
     StatsAccumulator stats(rules, line.allUnmatched ? std::numeric_limits<std::size_t>::max() : kUnmatchedListed);
     RunInOrder(
@@ -58,17 +58,16 @@ int RunStats(const CommandLine& line) {
                 stats.AddUnreadable();
             }
             report.Step();
-        });
-    report.Finish();
+        },
+        [&] { return report.Stopping(); });
 
+    // Interrupted, of the images read until then.
     const LibraryStats result = stats.Result();
-    const std::string out = line.format == OutputFormat::Json ? StatsJson(result) : StatsText(result);
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    WriteOutput(line.format == OutputFormat::Json ? StatsJson(result) : StatsText(result));
     if (line.svgFile) {
         svg << StatsSvg(result);
         svg.close();
         if (!svg) throw std::runtime_error(svgName + ": cannot write the picture");
     }
-    return report.AnyFailed() ? 1 : 0;
+    return report.End();
 }

@@ -1,12 +1,13 @@
-#include <cstdio>
 #include <optional>
 
 #include "commands.h"
 #include "plugin/attribute_result.h"
 #include "tool/imageinfo/image_list.h"
+#include "tool/output/left_temporaries.h"
 #include "tool/output/run_report.h"
 #include "tool/parallel/ordered_run.h"
 #include "tool/embedded/embedded_run.h"
+#include "tool/platform/standard_output.h"
 #include "tool/rules/rule_file.h"
 #include "tool/sidecar/sidecar_run.h"
 #include "tool/text/text_converter.h"
@@ -20,8 +21,14 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
     const RuleKeywords keywords(fileRules, names);
     std::optional<SidecarRun> sidecars;
     std::optional<EmbeddedRun> embedded;
-    if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, images, stdout);
-    if (line.embedded.write) embedded.emplace(keywords, line.embedded, images, stdout);
+    if (line.sidecars.write) sidecars.emplace(keywords, line.sidecars, images);
+    if (line.embedded.write) embedded.emplace(keywords, line.embedded, images);
+    // The lines are the log of what was written: each goes out as it comes.
+    WriteAtOnce();
+    std::vector<std::filesystem::path> folders;
+    if (sidecars) sidecars->Folders(folders);
+    if (embedded) embedded->Folders(folders);
+    RemoveLeftTemporaries(folders, line.sidecars.dryRun, report);
     const bool untag = line.command == "untag";
     // Each thread holds a whole image file, twice, while it writes it: more
     // threads than cores would not make a disk faster, only memory fuller.
@@ -45,11 +52,11 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
             if (sidecars) sidecars->Finish(i, *written.sidecar, report);
             if (embedded) embedded->Finish(i, *written.file, report);
             report.Step();
-        });
-    report.Finish();
-    if (sidecars) sidecars->End();
-    if (embedded) embedded->End();
-    return report.AnyFailed() ? 1 : 0;
+        },
+        [&] { return report.Stopping(); });
+    if (sidecars) sidecars->End(report);
+    if (embedded) embedded->End(report);
+    return report.End();
 }
 
 }  // namespace
@@ -63,12 +70,12 @@ int RunTag(const CommandLine& line) {
     RunReport report;
     const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
     const std::vector<ImageEntry> images = CollectImages(paths, report);
-    report.SetTotal(images.size());
+    report.Begin(images.size());
 
     if (line.sidecars.write || line.embedded.write) return WriteKeywords(line, fileRules, names, images, report);
 
     const ConditionList rules = WithUtf8Texts(fileRules, names);
-    TagWriter writer(stdout, line.format);
+    TagWriter writer(line.format);
     writer.Begin();
     RunInOrder(
         images.size(), line.jobs, [&](std::size_t i) { return SizeOf(images[i], line.storedSize); },
@@ -81,8 +88,8 @@ int RunTag(const CommandLine& line) {
                 report.Failed(images[i].name, read.error);
             }
             report.Step();
-        });
+        },
+        [&] { return report.Stopping(); });
     writer.End();
-    report.Finish();
-    return report.AnyFailed() ? 1 : 0;
+    return report.End();
 }

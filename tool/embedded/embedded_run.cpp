@@ -10,6 +10,8 @@
 #include "keyword_update.h"
 #include "tool/output/run_report.h"
 #include "tool/parallel/path_repeats.h"
+#include "tool/platform/interruption.h"
+#include "tool/platform/standard_output.h"
 
 namespace {
 
@@ -24,33 +26,39 @@ EmbeddedRun::Outcome Result(EmbeddedRun::Outcome::Kind kind, std::string text) {
     return outcome;
 }
 
-// Per image: another image of the run may lead to the same file. A link is
-// taken by the path of its file; that costs a look at each link, and files
-// that are not links none.
+// The file that an image's name leads to: a link is taken by the path of its
+// file, which costs a look at each link, and files that are not links none.
+std::optional<std::filesystem::path> FileOf(const ImageEntry& image) {
+    if (image.givenSize) return std::nullopt;
+    std::error_code error;
+    if (image.link) {
+        std::filesystem::path file = std::filesystem::canonical(image.file, error);
+        if (!error) return file;
+    }
+    return image.file;
+}
+
+// Per image: another image of the run may lead to the same file.
 std::vector<bool> MayShareFiles(const std::vector<ImageEntry>& images) {
     std::vector<std::optional<std::filesystem::path>> files;
-    for (const ImageEntry& image : images) {
-        std::optional<std::filesystem::path> file;
-        if (!image.givenSize) {
-            std::error_code error;
-            if (image.link) file = std::filesystem::canonical(image.file, error);
-            if (!image.link || error) file = image.file;
-        }
-        files.push_back(std::move(file));
-    }
+    for (const ImageEntry& image : images) files.push_back(FileOf(image));
     return MayRepeat(files);
 }
 
 }  // namespace
 
 EmbeddedRun::EmbeddedRun(const RuleKeywords& keywords, const EmbeddedOptions& options,
-                         const std::vector<ImageEntry>& images, std::FILE* out)
+                         const std::vector<ImageEntry>& images)
     : _keywords(keywords),
       _imageList(images),
       _options(options),
-      _out(out),
       _merge(keywords.Known(), options.removeStale || options.untag),
       _inOrder(MayShareFiles(images)) {}
+
+void EmbeddedRun::Folders(std::vector<std::filesystem::path>& folders) const {
+    for (const ImageEntry& image : _imageList)
+        if (const std::optional<std::filesystem::path> file = FileOf(image)) folders.push_back(file->parent_path());
+}
 
 EmbeddedRun::Outcome EmbeddedRun::Work(std::size_t image, const ImageSizeResult& read) const {
     using Kind = Outcome::Kind;
@@ -132,15 +140,14 @@ void EmbeddedRun::Finish(std::size_t image, Outcome& outcome, RunReport& report)
     case Outcome::Kind::Skipped: ++_skipped; break;
     case Outcome::Kind::InOrder: break;
     }
-    std::fputs(outcome.text.c_str(), _out);
-    std::fputc('\n', _out);
+    WriteOutput(outcome.text + "\n");
 }
 
-void EmbeddedRun::End() {
+void EmbeddedRun::End(const RunReport& report) {
     std::string line = Counted(_images, "image", "images") + " read; in the files: " + std::to_string(_changed) +
                        (_options.dryRun ? " to change, " : " changed, ") + std::to_string(_unchanged) +
                        " unchanged, " + std::to_string(_skipped) + " skipped; " + Counted(_errors, "error", "errors");
     if (_options.dryRun) line += "; dry run, nothing written";
-    std::fputs(line.c_str(), _out);
-    std::fputc('\n', _out);
+    if (Interrupted()) line += "; interrupted, " + Counted(report.Left(), "image", "images") + " not read";
+    WriteOutput(line + "\n");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +14,7 @@
 class RunReport;
 
 // tag's and untag's writing into the image files: each image's keywords
-// merged into its own XMP (and IPTC-IIM), a line per image on out telling
+// merged into its own XMP (and IPTC-IIM), a line per image on stdout telling
 // what became of the file, and a summary at the end. Files of formats that
 // are not written are skipped. Problems go to the run report, one per image.
 //
@@ -38,12 +38,14 @@ public:
     };
 
     // images: the run's, by whose positions Work and Finish know them.
-    EmbeddedRun(const RuleKeywords& keywords, const EmbeddedOptions& options, const std::vector<ImageEntry>& images,
-                std::FILE* out);
+    EmbeddedRun(const RuleKeywords& keywords, const EmbeddedOptions& options, const std::vector<ImageEntry>& images);
 
+    // The folders that the files are written in (a link's file's), appended.
+    void Folders(std::vector<std::filesystem::path>& folders) const;
     Outcome Work(std::size_t image, const ImageSizeResult& read) const;
     void Finish(std::size_t image, Outcome& outcome, RunReport& report);
-    void End();
+    // The summary; of an interrupted run, how many images it left.
+    void End(const RunReport& report);
 
 private:
     // The image's file written; inOrder: on the thread that finishes images,
@@ -54,7 +56,6 @@ private:
     const RuleKeywords& _keywords;
     const std::vector<ImageEntry>& _imageList;
     EmbeddedOptions _options;
-    std::FILE* _out;
     KeywordMerge _merge;
     std::vector<bool> _inOrder;     // per image: another image of the run may lead to the same file
     mutable FileClaims _claims;     // the files being written

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,9 +18,12 @@ EmbeddedError SystemError(const char* doing, int error) {
     return EmbeddedError(std::string(doing) + ": " + std::strerror(error));
 }
 
+// In parts: a signal comes only between system calls, and a photo's write in
+// one call would keep a second Ctrl-C from ending the process at once.
 bool WriteAll(int fd, std::string_view bytes) {
+    constexpr std::size_t kPart = 1 << 20;
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), kPart));
         if (written < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -120,7 +124,8 @@ void ImageFile::CheckWritable() const {
 void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     CheckWritable();
     const std::filesystem::path folder = Folder(_target);
-    const TemporaryFile temporary(folder / ("." + _target.filename().string() + ".XXXXXX"));
+    const TemporaryFile temporary(_target);
+    // Open until the rename: it holds the temporary file's lock.
     Descriptor fd(temporary.Descriptor());
     if (fd.Get() < 0) throw SystemError("cannot write", errno);
     const auto fail = [&](const char* doing) {
@@ -133,7 +138,7 @@ void ImageFile::Replace(std::string_view bytes, bool keepTime) {
         (void)!::fchown(fd.Get(), static_cast<uid_t>(-1), _opened->group);
     const timespec times[2] = {{0, UTIME_OMIT}, _opened->modified};
     if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), _opened->mode) != 0 ||
-        (keepTime && ::futimens(fd.Get(), times) != 0) || ::fsync(fd.Get()) != 0 || ::close(fd.Release()) != 0)
+        (keepTime && ::futimens(fd.Get(), times) != 0) || ::fsync(fd.Get()) != 0)
         throw fail("cannot write");
     // Someone else's change since the file was read would be lost.
     struct stat status;

@@ -201,7 +201,7 @@ void ImageFile::CheckWritable() const {
 
 void ImageFile::Replace(std::string_view bytes, bool keepTime) {
     CheckWritable();
-    const TemporaryFile temporary(Folder(_target) / (L"." + _target.filename().native() + L".XXXXXX"));
+    const TemporaryFile temporary(_target);
     Handle file(temporary.Handle());
     if (!file.Valid()) throw SystemError("cannot write");
     const auto fail = [&](const char* doing) {

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "tool/platform/interruption.h"
 #include "tool/platform/platform.h"
+#include "tool/platform/standard_output.h"
 
 namespace {
 
@@ -14,12 +16,20 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
 }  // namespace
 
 RunReport::RunReport()
-    : _showProgress(StderrIsTerminal()), _start(std::chrono::steady_clock::now()), _lastShown(_start) {}
+    : _showProgress(StderrIsTerminalOfItsOwn()), _start(std::chrono::steady_clock::now()), _lastShown(_start) {}
+
+// An exception that ends the run leaves no progress line before its message.
+RunReport::~RunReport() { ClearProgress(); }
 
 void RunReport::Failed(const std::string& subject, const std::string& reason) {
     ClearProgress();
     std::fprintf(stderr, "quenlow: %s: %s\n", subject.c_str(), reason.c_str());
     _failed = true;
+}
+
+void RunReport::Begin(std::size_t total) {
+    _total = total;
+    StopOnInterruption();
 }
 
 void RunReport::Step() {
@@ -34,11 +44,33 @@ void RunReport::Step() {
     _shownLength = line.size();
 }
 
-void RunReport::Finish() { ClearProgress(); }
+bool RunReport::Stopping() const { return Interrupted() || OutputFailed(); }
+
+int RunReport::End() {
+    ClearProgress();
+    // The output's last line before the line that tells of the interruption,
+    // where both go to one file.
+    EndOutput();
+    if (Interrupted()) {
+        const std::string line =
+            "quenlow: interrupted after " + std::to_string(_done) + " of " + std::to_string(_total) + " images\n";
+        std::fputs(line.c_str(), stderr);
+        return InterruptedStatus();
+    }
+    return _failed ? 1 : 0;
+}
 
 void RunReport::ClearProgress() {
     if (_shownLength == 0) return;
     std::fprintf(stderr, "\r%*s\r", static_cast<int>(_shownLength), "");
     std::fflush(stderr);
     _shownLength = 0;
+}
+
+bool EndOutput() {
+    static bool told = false;
+    if (FlushOutput()) return true;
+    if (!OutputClosed() && !told) std::fprintf(stderr, "quenlow: cannot write the output: %s\n", OutputFailure().c_str());
+    told = true;
+    return false;
 }

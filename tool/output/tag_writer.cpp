@@ -1,19 +1,17 @@
 #include "tag_writer.h"
 
 #include "plugin/attribute_result.h"
+#include "tool/platform/standard_output.h"
 
-TagWriter::TagWriter(std::FILE* out, OutputFormat format) : _out(out), _format(format) {}
-
-void TagWriter::Write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), _out); }
+TagWriter::TagWriter(OutputFormat format) : _format(format) {}
 
 void TagWriter::Begin() {
-    if (_format == OutputFormat::Csv) Write("image,width,height,attribute,category\r\n");
-    if (_format == OutputFormat::Json) Write("[");
+    if (_format == OutputFormat::Csv) WriteOutput("image,width,height,attribute,category\r\n");
+    if (_format == OutputFormat::Json) WriteOutput("[");
 }
 
 void TagWriter::End() {
-    if (_format == OutputFormat::Json) Write(_first ? "]\n" : "\n]\n");
-    std::fflush(_out);
+    if (_format == OutputFormat::Json) WriteOutput(_first ? "]\n" : "\n]\n");
 }
 
 void TagWriter::Image(const std::string& name, ImageSize size, const AttributeResult& attributes) {
@@ -49,7 +47,7 @@ void TagWriter::Image(const std::string& name, ImageSize size, const AttributeRe
         break;
     }
     _first = false;
-    Write(line);
+    WriteOutput(line);
 }
 
 std::string JsonString(const std::string& text) {

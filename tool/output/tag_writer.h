@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "tool/imageinfo/image_size.h"
@@ -9,24 +8,21 @@ struct AttributeResult;
 
 enum class OutputFormat { Text, Csv, Json };
 
-// Writes the attributes of each image in one of the output formats; every
-// text handed in is UTF-8 already.
+// Writes the attributes of each image to stdout in one of the output formats;
+// every text handed in is UTF-8 already.
 //   text: NAME  WIDTHxHEIGHT  ATTRIBUTE [CATEGORY]  ATTRIBUTE [CATEGORY] ...
 //   csv:  a header, then a record per attribute (one with empty attribute
 //         fields for an image without any); CRLF line ends
 //   json: an array with one object per image, one line each
 class TagWriter {
 public:
-    TagWriter(std::FILE* out, OutputFormat format);
+    explicit TagWriter(OutputFormat format);
 
     void Begin();
     void Image(const std::string& name, ImageSize size, const AttributeResult& attributes);
     void End();
 
 private:
-    void Write(const std::string& text);
-
-    std::FILE* _out;
     OutputFormat _format;
     bool _first = true;
 };

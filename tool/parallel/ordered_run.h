@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,10 +29,17 @@
 // does not grow with the number of items. With one thread nothing is started:
 // each item is worked on and finished before the next.
 //
+// stop(), asked on the calling thread before each item is started there and
+// whenever a result is waited for, ends the run early once it is true (an
+// interruption, an output that cannot be written): no item is started any
+// more, and every item started is worked on to its end and finished in order,
+// so that the items finished are the first ones, each whole. Returns how many
+// were finished.
+//
 // An exception from work(i) comes out of finish's turn for item i; one from
 // finish ends the run (threads are stopped and joined) and comes out of here.
-template <class Work, class Finish>
-void RunInOrder(std::size_t count, const Jobs& jobs, Work&& work, Finish&& finish);
+template <class Work, class Finish, class Stop>
+std::size_t RunInOrder(std::size_t count, const Jobs& jobs, Work&& work, Finish&& finish, Stop&& stop);
 
 // The shared state of one run; RunInOrder is its only user. Claiming an item,
 // filing its result and taking it are atomic operations; the mutex serves
@@ -60,10 +68,17 @@ public:
     // others, few enough to stay small.
     static constexpr std::size_t kWindow = 1024;
 
-    template <class Work, class Finish>
-    void Run(Work& work, Finish& finish) {
+    template <class Work, class Finish, class Stop>
+    std::size_t Run(Work& work, Finish& finish, Stop& stop) {
         AddThreads(std::min<std::size_t>(_jobs.threads, _count) - 1, work);
-        for (std::size_t item = 0; item < _count;) {
+        std::size_t end = _count;
+        bool stopped = false;
+        for (std::size_t item = 0; item < end;) {
+            if (!stopped && stop()) {
+                stopped = true;
+                end = CloseClaims();
+                continue;
+            }
             Slot& slot = SlotOf(item);
             if (slot.ready.load(std::memory_order_acquire)) {
                 std::optional<Result> result = std::move(slot.result);
@@ -84,12 +99,14 @@ public:
                 WorkOn(*claimed, work);
             } else {
                 // Whatever is left is being worked on; the next result is not in.
+                // A stop is asked for again after a while.
                 std::unique_lock<std::mutex> lock(_mutex);
                 _finisherWaiting.store(true);
-                _resultReady.wait(lock, [&] { return slot.ready.load(); });
+                _resultReady.wait_for(lock, kStopLooks, [&] { return slot.ready.load(); });
                 _finisherWaiting.store(false);
             }
         }
+        return end;
     }
 
 private:
@@ -106,7 +123,21 @@ private:
         std::atomic<bool> ready{false};
     };
 
+    // How often a finisher that waits for a result asks whether to stop.
+    static constexpr std::chrono::milliseconds kStopLooks{50};
+    // _nextClaim once no item may be claimed any more.
+    static constexpr std::size_t kClosed = std::numeric_limits<std::size_t>::max();
+
     Slot& SlotOf(std::size_t item) { return _slots[item % kWindow]; }
+
+    // No item is claimed any more; the items claimed until now, which are the
+    // first ones, are all worked on to their end. Returns their number.
+    std::size_t CloseClaims() {
+        const std::size_t claimed = _nextClaim.exchange(kClosed);
+        std::lock_guard<std::mutex> lock(_mutex);
+        _roomFree.notify_all();
+        return std::min(claimed, _count);
+    }
 
     // The next item to work on, unless all are taken, its slot still holds a
     // result waiting for its turn, or the run stops.
@@ -201,13 +232,16 @@ private:
     std::size_t _timed = 0;
 };
 
-template <class Work, class Finish>
-void RunInOrder(std::size_t count, const Jobs& jobs, Work&& work, Finish&& finish) {
+template <class Work, class Finish, class Stop>
+std::size_t RunInOrder(std::size_t count, const Jobs& jobs, Work&& work, Finish&& finish, Stop&& stop) {
     if ((jobs.threads <= 1 && !jobs.growWhenWaiting) || count <= 1) {
-        for (std::size_t i = 0; i < count; ++i) finish(i, work(i));
-        return;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (stop()) return i;
+            finish(i, work(i));
+        }
+        return count;
     }
     using Result = std::decay_t<std::invoke_result_t<Work&, std::size_t>>;
     OrderedRun<Result> run(count, jobs);
-    run.Run(work, finish);
+    return run.Run(work, finish, stop);
 }

@@ -161,8 +161,10 @@ std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
 }
 
 void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optional<fs::perms>) {
-    // A name beside the file's, in the same folder, so that the rename stays on one volume.
-    const TemporaryFile temporary(file.parent_path() / (L"." + file.filename().native() + L".XXXXXX"));
+    // A name beside the file's, in the same folder, so that the rename stays on one volume. Closed before it
+    // is moved, as an image file's must be for ReplaceFileW: a cleaner of another run that comes in between
+    // finds it unheld and removes it, the move then fails and the old file stays.
+    const TemporaryFile temporary(file);
     const HANDLE handle = temporary.Handle();
     if (handle == INVALID_HANDLE_VALUE) throw Failure("cannot write", SystemError(GetLastError()));
     bool written = WriteAll(handle, bytes) && FlushFileBuffers(handle);
@@ -280,13 +282,14 @@ std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
 }
 
 void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optional<fs::perms> permissions) {
-    // A hidden name beside the file's: the rename stays within one file system.
-    const TemporaryFile temporary(file.parent_path() / ("." + file.filename().string() + ".XXXXXX"));
+    // A hidden name beside the file's: the rename stays within one file system. Its descriptor, which holds
+    // its lock, is closed after the rename.
+    const TemporaryFile temporary(file);
     Descriptor fd(temporary.Descriptor());
     if (fd.Get() < 0) throw Failure("cannot write", LastError());
     const mode_t mode = permissions ? static_cast<mode_t>(*permissions) : kNewFileMode;
     const bool written = WriteAll(fd.Get(), bytes) && ::fchmod(fd.Get(), mode) == 0 && ::fsync(fd.Get()) == 0 &&
-                         ::close(fd.Release()) == 0 && ::rename(temporary.Path().c_str(), file.c_str()) == 0;
+                         ::rename(temporary.Path().c_str(), file.c_str()) == 0;
     if (!written) {
         const std::error_code error = LastError();
         ::unlink(temporary.Path().c_str());

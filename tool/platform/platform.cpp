@@ -10,6 +10,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -39,7 +41,13 @@ void PrepareStandardStreams() {
     }
 }
 
-bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+// A process has one console: stdout on a console is on stderr's. _isatty
+// would take the NUL device for a terminal too.
+bool StderrIsTerminalOfItsOwn() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0 &&
+           GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0;
+}
 
 std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::u8path(text); }
 
@@ -67,9 +75,14 @@ std::string ProfilePath(const std::filesystem::path& path) {
 
 #else
 
-void PrepareStandardStreams() {}
+void PrepareStandardStreams() { ::signal(SIGPIPE, SIG_IGN); }
 
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+bool StderrIsTerminalOfItsOwn() {
+    if (isatty(STDERR_FILENO) == 0) return false;
+    struct stat out, err;
+    return isatty(STDOUT_FILENO) == 0 || ::fstat(STDOUT_FILENO, &out) != 0 || ::fstat(STDERR_FILENO, &err) != 0 ||
+           out.st_rdev != err.st_rdev;
+}
 
 std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::path(text); }
 

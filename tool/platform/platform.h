@@ -8,10 +8,13 @@
 // text is UTF-8; file names are converted only where they meet the system.
 
 // Windows: standard output in binary mode (the tool writes its own line ends)
-// and a console showing UTF-8 for the run. Nothing on Linux.
+// and a console showing UTF-8 for the run. Linux: SIGPIPE ignored, so that a
+// closed pipe is an error of the write (standard_output.h), not the end.
 void PrepareStandardStreams();
 
-bool StderrIsTerminal();
+// stderr is a terminal, and not the one that stdout writes to: a progress line
+// there cannot come between the results.
+bool StderrIsTerminalOfItsOwn();
 
 // A path from a UTF-8 command-line argument.
 std::filesystem::path PathFromUtf8(const std::string& text);

@@ -1,16 +1,24 @@
 #include "temporary_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
+
+#include "descriptor.h"
+#include "interruption.h"
 
 namespace {
 
@@ -28,8 +36,12 @@ struct Slot {
 };
 
 Slot slots[kSlots];
-// Set by the handler: no file is made any more.
-std::atomic<bool> interrupted{false};
+// Set by the handler that ends the process: no file is made any more.
+std::atomic<bool> ending{false};
+// Set by StopOnInterruption: the first signal stops the run instead.
+std::atomic<bool> stopRuns{false};
+// The signal that asked the run to stop.
+std::atomic<int> stopSignal{0};
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -40,38 +52,73 @@ sigset_t Signals() {
     return set;
 }
 
-// Only what is safe in a signal handler: atomics, unlink, sched_yield. A
-// slot being filled belongs to another thread (this one does not block the
-// signal), which is a few instructions from arming it or giving it up. The
-// handler was reset to the default on entry; the signal raised again ends the
+// Only what is safe in a signal handler: atomics, unlink, sched_yield,
+// sigaction, raise. A slot being filled belongs to another thread (this one
+// does not block the signal), which is a few instructions from arming it or
+// giving it up. The signal raised again, with the default action, ends the
 // process once the handler returns.
-void RemoveAndEnd(int signal) {
-    interrupted.store(true);
+void OnSignal(int signal) {
+    int none = 0;
+    if (stopRuns.load() && stopSignal.compare_exchange_strong(none, signal)) return;
+    ending.store(true);
     for (Slot& slot : slots) {
         while (slot.state.load() == kFilling) ::sched_yield();
         if (slot.state.load() == kArmed) ::unlink(slot.path);
     }
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    ::sigaction(signal, &action, nullptr);
     ::raise(signal);
 }
 
 void InstallHandlers() {
-    for (const int signal : kSignals) {
-        struct sigaction old {};
-        if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        struct sigaction action {};
-        action.sa_handler = RemoveAndEnd;
-        action.sa_mask = Signals();
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &action, nullptr);
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        for (const int signal : kSignals) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+            struct sigaction action {};
+            action.sa_handler = OnSignal;
+            action.sa_mask = Signals();
+            // A read or write that the first signal comes into goes on.
+            action.sa_flags = SA_RESTART;
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// A new file of the template's name made and locked, tried again under another
+// name while a cleaner holds the one made: it is about to remove it, or has.
+int MakeLocked(std::string& path) {
+    const std::string pattern = path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = pattern;
+        Descriptor fd(::mkstemp(path.data()));
+        if (fd.Get() < 0) return -1;
+        const bool locked = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+        // A file system without these locks has no cleaner that takes them either.
+        if (!locked && errno != EWOULDBLOCK) return fd.Release();
+        struct stat status;
+        if (locked && (::fstat(fd.Get(), &status) != 0 || status.st_nlink > 0)) return fd.Release();
     }
+    errno = EEXIST;
+    return -1;
 }
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) {
-    std::string path = pathTemplate.native();
-    static std::once_flag installed;
-    std::call_once(installed, InstallHandlers);
+void StopOnInterruption() {
+    stopRuns.store(true);
+    InstallHandlers();
+}
+
+bool Interrupted() { return stopSignal.load() != 0; }
+
+int InterruptedStatus() { return 128 + stopSignal.load(); }
+
+TemporaryFile::TemporaryFile(const std::filesystem::path& beside) {
+    std::string path = TemporaryTemplate(beside).native();
+    InstallHandlers();
     const sigset_t signals = Signals();
     sigset_t old;
     ::pthread_sigmask(SIG_BLOCK, &signals, &old);
@@ -83,8 +130,8 @@ TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) {
     }
     int error = EINTR;
     // Once the handler has looked at the slots, a file made would stay.
-    if (!interrupted.load()) {
-        _descriptor = ::mkstemp(path.data());
+    if (!ending.load()) {
+        _descriptor = MakeLocked(path);
         error = errno;
     }
     if (_slot >= 0) {
@@ -99,4 +146,30 @@ TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) {
 
 TemporaryFile::~TemporaryFile() {
     if (_slot >= 0) slots[_slot].state.store(kFree);
+}
+
+std::vector<LeftTemporaryFile> RemoveLeftTemporaryFiles(const std::filesystem::path& folder, bool findOnly) {
+    std::vector<LeftTemporaryFile> left;
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return left;
+    const int at = ::dirfd(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (!IsTemporaryName(name)) continue;
+        // Not a link's file; a FIFO named like ours would keep the open waiting.
+        Descriptor fd(::openat(at, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened, named;
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        // A writer holds its lock until its file has its name; and the name
+        // must still be the file locked.
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::fstatat(at, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != opened.st_ino ||
+            named.st_dev != opened.st_dev)
+            continue;
+        LeftTemporaryFile file{folder / name, {}};
+        if (!findOnly && ::unlinkat(at, name, 0) != 0) file.error = std::error_code(errno, std::system_category());
+        left.push_back(std::move(file));
+    }
+    ::closedir(listing);
+    return left;
 }

@@ -7,11 +7,16 @@
 #include <random>
 #include <string>
 
+#include "interruption.h"
+
 namespace {
 
 // A slot per thread that writes: a run has at most 64 threads.
 constexpr int kSlots = 64;
 constexpr std::size_t kMostPath = 32768;
+// The system ends the process 5 seconds after the console closed; a run has
+// this long to end its writes and its output.
+constexpr DWORD kClosingWait = 4000;
 
 // A slot is filling from before its file is made until its path is in place;
 // the handler, on a thread of its own, waits for it and reads the path of an
@@ -24,13 +29,23 @@ struct Slot {
 };
 
 Slot slots[kSlots];
-// Set by the handler: no file is made any more.
-std::atomic<bool> interrupted{false};
+// Set by the handler that ends the process: no file is made any more.
+std::atomic<bool> ending{false};
+// Set by StopOnInterruption: the first event stops the run instead.
+std::atomic<bool> stopRuns{false};
+std::atomic<bool> stopAsked{false};
 
-// Windows calls this on a thread of its own; returning FALSE lets the next
-// handler, the system's, end the process.
-BOOL WINAPI RemoveAndEnd(DWORD) {
-    interrupted.store(true);
+// Windows calls this on a thread of its own; returning TRUE lets the process
+// go on, FALSE lets the next handler, the system's, end it.
+BOOL WINAPI OnEvent(DWORD event) {
+    bool asked = false;
+    if (stopRuns.load() && stopAsked.compare_exchange_strong(asked, true)) {
+        if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+        // The console is going: the process ends when this returns, or
+        // sooner when the run has ended.
+        Sleep(kClosingWait);
+    }
+    ending.store(true);
     for (Slot& slot : slots) {
         while (slot.state.load() == kFilling) Sleep(0);
         if (slot.state.load() == kArmed) DeleteFileW(slot.path);
@@ -38,8 +53,14 @@ BOOL WINAPI RemoveAndEnd(DWORD) {
     return FALSE;
 }
 
-// The template's XXXXXX made a name of its own: eight hex digits, as mkstemp
-// would, tried again while the name is taken.
+void InstallHandler() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { SetConsoleCtrlHandler(OnEvent, TRUE); });
+}
+
+// The template's XXXXXX made a name of its own: six hex digits, tried again
+// while the name is taken. While the handle is open, an open that shares
+// nothing, a cleaner's, fails.
 HANDLE Make(std::wstring& path) {
     static std::mutex lock;
     static std::mt19937 random{std::random_device{}()};
@@ -59,10 +80,18 @@ HANDLE Make(std::wstring& path) {
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) : _handle(INVALID_HANDLE_VALUE) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { SetConsoleCtrlHandler(RemoveAndEnd, TRUE); });
-    std::wstring path = pathTemplate.native();
+void StopOnInterruption() {
+    stopRuns.store(true);
+    InstallHandler();
+}
+
+bool Interrupted() { return stopAsked.load(); }
+
+int InterruptedStatus() { return 130; }
+
+TemporaryFile::TemporaryFile(const std::filesystem::path& beside) : _handle(INVALID_HANDLE_VALUE) {
+    InstallHandler();
+    std::wstring path = TemporaryTemplate(beside).native();
     if (path.size() < kMostPath) {
         for (int i = 0; i < kSlots && _slot < 0; ++i) {
             int free = kFree;
@@ -71,7 +100,7 @@ TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) : _handle(INVAL
     }
     DWORD error = ERROR_OPERATION_ABORTED;
     // Once the handler has looked at the slots, a file made would stay.
-    if (!interrupted.load()) {
+    if (!ending.load()) {
         _handle = Make(path);
         error = GetLastError();
     }
@@ -89,4 +118,32 @@ TemporaryFile::TemporaryFile(std::filesystem::path pathTemplate) : _handle(INVAL
 
 TemporaryFile::~TemporaryFile() {
     if (_slot >= 0) slots[_slot].state.store(kFree);
+}
+
+std::vector<LeftTemporaryFile> RemoveLeftTemporaryFiles(const std::filesystem::path& folder, bool findOnly) {
+    std::vector<LeftTemporaryFile> left;
+    const std::filesystem::path in = folder.empty() ? std::filesystem::path(L".") : folder;
+    WIN32_FIND_DATAW entry;
+    const HANDLE listing = FindFirstFileW((in / L"*").c_str(), &entry);
+    if (listing == INVALID_HANDLE_VALUE) return left;
+    do {
+        const std::filesystem::path name(entry.cFileName);
+        if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            !IsTemporaryName(name))
+            continue;
+        // Opened sharing nothing, which fails while any other handle is open:
+        // a writer's. Deleted as it is closed, unless only found.
+        const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | (findOnly ? 0 : FILE_FLAG_DELETE_ON_CLOSE);
+        const HANDLE file = CreateFileW((in / name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING, flags, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_NOT_FOUND) continue;
+            left.push_back({folder / name, std::error_code(static_cast<int>(error), std::system_category())});
+            continue;
+        }
+        CloseHandle(file);
+        left.push_back({folder / name, {}});
+    } while (FindNextFileW(listing, &entry));
+    FindClose(listing);
+    return left;
 }

@@ -6,7 +6,9 @@
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
 #include "tool/platform/files.h"
+#include "tool/platform/interruption.h"
 #include "tool/platform/platform.h"
+#include "tool/platform/standard_output.h"
 #include "tool/text/text_converter.h"
 #include "tool/parallel/path_repeats.h"
 
@@ -34,13 +36,17 @@ SidecarRun::Outcome Failure(const std::string& subject, const std::string& reaso
 }  // namespace
 
 SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options,
-                       const std::vector<ImageEntry>& images, std::FILE* out)
+                       const std::vector<ImageEntry>& images)
     : _keywords(keywords),
       _imageList(images),
       _options(options),
-      _out(out),
       _merge(keywords.Known(), options.removeStale || options.untag),
       _inOrder(MayShareSidecars(images, options.name)) {}
+
+void SidecarRun::Folders(std::vector<std::filesystem::path>& folders) const {
+    for (const ImageEntry& image : _imageList)
+        if (!image.givenSize) folders.push_back(SidecarPath(image.file, _options.name).parent_path());
+}
 
 SidecarRun::Outcome SidecarRun::Work(std::size_t image, const ImageSizeResult& read) const {
     const ImageEntry& entry = _imageList[image];
@@ -117,20 +123,16 @@ void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) 
     case Outcome::Kind::Removed: ++_removed; break;
     case Outcome::Kind::InOrder: break;
     }
-    Write(outcome.text);
+    WriteOutput(outcome.text + "\n");
 }
 
-void SidecarRun::End() {
+void SidecarRun::End(const RunReport& report) {
     std::string line = Counted(_images, "image", "images") + " read; sidecars: " + std::to_string(_created) +
                        (_options.dryRun ? " to create, " : " created, ") + std::to_string(_changed) +
                        (_options.dryRun ? " to change, " : " changed, ") + std::to_string(_removed) +
                        (_options.dryRun ? " to remove, " : " removed, ") + std::to_string(_unchanged) +
                        " unchanged; " + Counted(_errors, "error", "errors");
     if (_options.dryRun) line += "; dry run, nothing written";
-    Write(line);
-}
-
-void SidecarRun::Write(const std::string& line) {
-    std::fputs(line.c_str(), _out);
-    std::fputc('\n', _out);
+    if (Interrupted()) line += "; interrupted, " + Counted(report.Left(), "image", "images") + " not read";
+    WriteOutput(line + "\n");
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,7 +15,7 @@ class RunReport;
 
 // tag's sidecar writing: each image's attributes merged into its sidecar as
 // keywords (or with untag, the rule set's keywords taken out), a line per
-// image on out telling what became of the sidecar, and a summary at the end.
+// image on stdout telling what became of the sidecar, and a summary at the end.
 // A sidecar left without any property held nothing but our keywords, and is
 // removed.
 // Problems go to the run report, one per image.
@@ -40,21 +39,21 @@ public:
     };
 
     // images: the run's, by whose positions Work and Finish know them.
-    SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, const std::vector<ImageEntry>& images,
-               std::FILE* out);
+    SidecarRun(const RuleKeywords& keywords, const SidecarOptions& options, const std::vector<ImageEntry>& images);
 
+    // The folders that the sidecars are written into, appended.
+    void Folders(std::vector<std::filesystem::path>& folders) const;
     Outcome Work(std::size_t image, const ImageSizeResult& read) const;
     void Finish(std::size_t image, Outcome& outcome, RunReport& report);
-    void End();
+    // The summary; of an interrupted run, how many images it left.
+    void End(const RunReport& report);
 
 private:
     Outcome Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const;
-    void Write(const std::string& line);
 
     const RuleKeywords& _keywords;
     const std::vector<ImageEntry>& _imageList;
     SidecarOptions _options;
-    std::FILE* _out;
     KeywordMerge _merge;
     std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
     // shared sidecar path -> the image's path and name as shown, to catch two images sharing one

@@ -7,6 +7,7 @@ runs under wine; its paths are compared with / for \\.
 usage: embedded_end_to_end_test.py [--wine WINE] QUENLOW EXAMPLES_DIR SEED_DIR
 (SEED_DIR: files of every format, for those that are never written)
 """
+import fcntl
 import hashlib
 import json
 import os
@@ -17,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import list_blocks
@@ -531,30 +533,95 @@ class Safety(EmbeddedTest):
                              ['changed', 'unchanged'], name)
             self.assertEqual(keywords(self.image(name))[0], OURS[0], name)
 
-    def test_an_interrupted_write_leaves_the_old_file_and_no_temporary_file(self):
+    def large_write(self, *signals):
+        """Starts writing into a large JPEG and sends the signals once its
+        temporary file is there: the process, and whether they came in time."""
+        with open(self.image('camera.jpg'), 'rb') as f:
+            old = f.read() + bytes(48 << 20)  # a trailer after the image: a write long enough to be caught
+        with open(self.image('large.jpg'), 'wb') as f:
+            f.write(old)
+        writer = subprocess.Popen([*TOOL, 'tag', '--write-embedded', self.rules, 'images/large.jpg'],
+                                  cwd=self.tmp, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        while writer.poll() is None:
+            if any(name.startswith('.large.jpg.quenlow-') for name in os.listdir(self.images)):
+                for i, signal_number in enumerate(signals):
+                    time.sleep(0.005 if i else 0)  # a signal sent while the same is pending merges with it
+                    writer.send_signal(signal_number)
+                return writer, hashlib.sha256(old).hexdigest(), True
+        return writer, hashlib.sha256(old).hexdigest(), False
+
+    def temporaries(self):
+        return [name for name in os.listdir(self.images) if name.startswith('.')]
+
+    def test_a_signal_lets_the_write_in_flight_end_and_a_second_ends_it_at_once(self):
         if WINDOWS:
             self.skipTest('POSIX signals; a Windows program gets Ctrl-C as a console event')
-        # A trailer after the image makes the file large, and its write long enough to be caught.
-        with open(self.image('camera.jpg'), 'rb') as f:
-            old = f.read() + bytes(48 << 20)
-        interrupted = 0
-        for signal_number in [signal.SIGINT, signal.SIGTERM] * 3:
-            with open(self.image('large.jpg'), 'wb') as f:
-                f.write(old)
-            writer = subprocess.Popen([*TOOL, 'tag', '--write-embedded', self.rules, 'images/large.jpg'],
-                                      cwd=self.tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            while writer.poll() is None:
-                if any(name.startswith('.large.jpg.') for name in os.listdir(self.images)):
-                    writer.send_signal(signal_number)
-                    break
-            writer.wait(timeout=120)
-            self.assertEqual([name for name in os.listdir(self.images) if name.startswith('.')], [])
-            if writer.returncode == -signal_number:
-                interrupted += 1
-                self.assertEqual(digest(self.image('large.jpg')), hashlib.sha256(old).hexdigest())
-            else:
-                self.assertEqual(writer.returncode, 0, 'the write ended before the signal came')
-        self.assertGreater(interrupted, 0, 'no write was caught with its temporary file')
+        caught = 0
+        for signal_number, status in [(signal.SIGINT, 130), (signal.SIGTERM, 143), (signal.SIGHUP, 129)]:
+            writer, _, in_time = self.large_write(signal_number)
+            out, err = writer.communicate(timeout=120)
+            self.assertEqual(self.temporaries(), [])
+            if not in_time:
+                continue
+            caught += 1
+            self.assertEqual(writer.returncode, status, err)
+            self.assertEqual(out.decode().splitlines(), [
+                f'changed  images/large.jpg{ADDED}',
+                '1 image read; in the files: 1 changed, 0 unchanged, 0 skipped; 0 errors; interrupted, 0 images not read'])
+            self.assertEqual(err.decode(), 'quenlow: interrupted after 1 of 1 images\n')
+            self.assertEqual(keywords(self.image('large.jpg'))[0], OURS[0])
+        old_kept = 0
+        for _ in range(3):
+            writer, old, in_time = self.large_write(signal.SIGINT, signal.SIGINT)
+            writer.communicate(timeout=120)
+            self.assertEqual(self.temporaries(), [])
+            if in_time:
+                caught += 1
+                self.assertEqual(writer.returncode, -signal.SIGINT)
+                old_kept += digest(self.image('large.jpg')) == old
+        self.assertGreater(caught, 3, 'few writes were caught with their temporary file')
+        self.assertGreater(old_kept, 0, 'a second signal never ended a write')
+
+    def test_a_temporary_file_that_a_killed_run_left_is_removed_by_the_next(self):
+        killed = False
+        for _ in range(5):
+            writer, old, killed = self.large_write(signal.SIGKILL)
+            writer.communicate(timeout=120)
+            if killed:
+                break
+        self.assertTrue(killed, 'no write was killed with its temporary file')
+        self.assertEqual(digest(self.image('large.jpg')), old)
+        [left] = self.temporaries()
+        status, out, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[0], f'removed  images/{left}  (left by an interrupted run)')
+        self.assertEqual(self.temporaries(), [])
+
+    def test_only_our_temporary_files_that_no_writer_holds_are_removed(self):
+        # A user's files named much like ours, a link and a folder named as ours are, and one that a writer holds.
+        for name in ['.photo.png.AbC123', '.photo.png.quenlow-AbC12', 'photo.png.quenlow-AbC123',
+                     '.photo.png.quenlow-AbC123.bak', '.photo.png.quenlow-Ab-123', '.quenlow-AbC123']:
+            with open(self.image(name), 'w') as f:
+                f.write('the user\'s')
+        os.mkdir(self.image('.folder.png.quenlow-AbC123'))
+        # Under wine a link is a plain file, and a lock of Linux no hold of Windows: files_test has its own.
+        if not WINDOWS:
+            os.symlink('photo.png', self.image('.link.png.quenlow-AbC123'))
+            held = open(self.image('.held.png.quenlow-AbC123'), 'w')
+            self.addCleanup(held.close)
+            fcntl.flock(held, fcntl.LOCK_EX)
+        with open(self.image('.dead.png.quenlow-x1Y2z3'), 'w') as f:
+            f.write('left')
+        before = set(os.listdir(self.images))
+        status, out, err = self.run_tool('tag', '--write-embedded', '--dry-run', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[0], 'would remove  images/.dead.png.quenlow-x1Y2z3  (left by an interrupted run)')
+        self.assertEqual(set(os.listdir(self.images)), before)
+        status, out, err = self.run_tool('tag', '--write-embedded', self.rules, 'images/photo.png')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[:2], ['removed  images/.dead.png.quenlow-x1Y2z3  (left by an interrupted run)',
+                                                f'changed  images/photo.png{ADDED}'])
+        self.assertEqual(set(os.listdir(self.images)), before - {'.dead.png.quenlow-x1Y2z3'})
 
     def test_other_formats_are_skipped_untouched(self):
         # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "tool/platform/files.h"
+#include "tool/platform/temporary_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -12,6 +14,7 @@
 #include <thread>
 #else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -139,5 +142,31 @@ TEST_F(FilesTest, ReplacingKeepsThePermissions) {
 }
 
 #endif
+
+// A temporary file is held while its writer has it open, and only then: the
+// cleaner of a later run tells a living writer from a dead one by that alone.
+TEST_F(FilesTest, OnlyTemporaryFilesThatNoWriterHoldsAreFoundAndRemoved) {
+    const fs::path photo = _folder / fs::u8path("写真-사진.jpg");
+    std::optional<TemporaryFile> written(std::in_place, photo);
+    const fs::path temporary = written->Path();
+    EXPECT_EQ(temporary.filename().u8string().rfind(".写真-사진.jpg.quenlow-", 0), 0u) << temporary;
+    EXPECT_TRUE(RemoveLeftTemporaryFiles(_folder, false).empty()) << "held by its writer";
+#if defined(_WIN32)
+    CloseHandle(written->Handle());
+#else
+    ::close(written->Descriptor());
+#endif
+    // The writer is gone as a killed process is: its file stays.
+    written.reset();
+    ASSERT_TRUE(fs::exists(temporary));
+    for (const bool findOnly : {true, false}) {
+        const std::vector<LeftTemporaryFile> left = RemoveLeftTemporaryFiles(_folder, findOnly);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].path, temporary);
+        EXPECT_FALSE(left[0].error) << left[0].error.message();
+        EXPECT_EQ(fs::exists(temporary), findOnly);
+    }
+    EXPECT_EQ(Entries(), 0u);
+}
 
 }  // namespace

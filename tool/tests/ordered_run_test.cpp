@@ -35,7 +35,8 @@ TEST(OrderedRunTest, FinishesEveryItemInOrderWithFewResultsWaiting) {
                 mostWaiting = std::max<std::size_t>(mostWaiting, waiting--);
                 EXPECT_EQ(result, i * i);
                 finished.push_back(i);
-            });
+            },
+            [] { return false; });
         ASSERT_EQ(finished.size(), kItems) << jobs.threads;
         for (std::size_t i = 0; i < kItems; ++i) ASSERT_EQ(finished[i], i) << jobs.threads;
         // The window, and the result in its turn.
@@ -65,10 +66,40 @@ TEST(OrderedRunTest, FailuresComeOutInTheirTurnAndStopTheRun) {
                                  EXPECT_EQ(i, finished);
                                  if (!c.inWork && i == c.item) throw std::runtime_error("finish");
                                  ++finished;
-                             }),
+                             },
+                             [] { return false; }),
                          std::runtime_error);
             EXPECT_EQ(finished, c.item);
             EXPECT_LE(worked.load(), c.item + 1 + OrderedRun<std::size_t>::kWindow + jobs.threads);
+        }
+    }
+}
+
+// A stop ends the run soon with the first items finished: every item whose
+// work was started is finished, and no other.
+TEST(OrderedRunTest, AStopFinishesEveryItemStartedAndNoOther) {
+    for (const std::size_t stopAt : {std::size_t{0}, std::size_t{2500}}) {
+        for (const Jobs jobs : {Jobs::Fixed(1), Jobs::Fixed(8), Jobs::Automatic()}) {
+            bool stop = false;
+            std::vector<std::atomic<bool>> worked(kItems);
+            std::vector<std::size_t> finished;
+            const std::size_t count = RunInOrder(
+                kItems, jobs,
+                [&](std::size_t i) {
+                    worked[i] = true;
+                    return Square(i);
+                },
+                [&](std::size_t i, std::size_t) {
+                    finished.push_back(i);
+                    stop = i == stopAt;
+                },
+                [&] { return stop; });
+            EXPECT_EQ(count, finished.size());
+            EXPECT_GT(count, stopAt);
+            EXPECT_LT(count, kItems) << "the run did not stop";
+            for (std::size_t i = 0; i < finished.size(); ++i) ASSERT_EQ(finished[i], i) << jobs.threads;
+            for (std::size_t i = 0; i < kItems; ++i)
+                ASSERT_EQ(worked[i].load(), i < count) << "item " << i << " of " << count << ", " << jobs.threads;
         }
     }
 }
