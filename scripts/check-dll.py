@@ -36,7 +36,7 @@ LIBRARIES = [
     ("highway", ["highway"], False, rb"hwy/\w+\.(?:h|cc)"),
     ("brotli", ["brotli"], False, rb"timedownlifeleftbackcodedata"),  # its dictionary
     ("lcms2", ["lcms2"], False, rb"lcms2/src/cms\w+\.c"),
-    ("zlib", ["libz-mingw-w64"], False, rb"inflate \d[\d.]* Copyright"),
+    ("zlib", ["zlib"], False, rb"inflate \d[\d.]* Copyright"),
     ("mingw-w64 runtime", ["mingw-w64"], False, rb"Mingw-w64 runtime failure"),
     ("winpthreads", ["mingw-w64"], False, rb"winpthreads"),
     ("libgcc", ["gcc-mingw-w64", "gcc-12"], False, rb"libgcc_s_\w+-1\.dll"),
