@@ -24,10 +24,11 @@ ARGUMENT_BYTES = {
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll",
                "psapi.dll", "shell32.dll", "ws2_32.dll"}
 MATCHES_SYMBOL = "__ZNK9Condition7MatchesEii"
-# Code of others that the binaries may link: its name, the Debian source packages that hold its
-# source, whether its licence is copyleft without a linking exception, and text that its code leaves
-# in a binary, stripped or not (type names of its classes, its version or copyright strings, its
-# assertions' file names).
+# Code of others that the binaries may link: its name, the Debian source packages of it that the
+# release's source archive holds, whether its licence is copyleft without a linking exception, and text
+# that its code leaves in a binary, stripped or not (type names of its classes, its version or copyright
+# strings, its assertions' file names). GCC's runtime is under its runtime library exception, which asks
+# for no source, and is a system library to the GPL-3 (the compiler's): the archive leaves GCC out.
 LIBRARIES = [
     ("Exiv2", ["exiv2"], True, rb"N5Exiv2\d"),
     ("expat", ["expat"], False, rb"expat_\d+\.\d+\.\d+"),
@@ -39,8 +40,8 @@ LIBRARIES = [
     ("zlib", ["zlib"], False, rb"inflate \d[\d.]* Copyright"),
     ("mingw-w64 runtime", ["mingw-w64"], False, rb"Mingw-w64 runtime failure"),
     ("winpthreads", ["mingw-w64"], False, rb"winpthreads"),
-    ("libgcc", ["gcc-mingw-w64", "gcc-12"], False, rb"libgcc_s_\w+-1\.dll"),
-    ("libstdc++", ["gcc-mingw-w64", "gcc-12"], False, rb"St9exception"),
+    ("libgcc", [], False, rb"libgcc_s_\w+-1\.dll"),
+    ("libstdc++", [], False, rb"St9exception"),
     ("Boost", ["boost1.74"], False, rb"N5boost\d"),
     ("CLI11", ["cli11"], False, rb"N3CLI\d"),
 ]
