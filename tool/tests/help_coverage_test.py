@@ -81,8 +81,8 @@ done
 # line is typed once the one before it is done: zsh does not complete while
 # keys are waiting.
 ZSH = r'''
-zmodload zsh/zpty
-zpty z zsh -f -i
+zmodload zsh/zpty || exit 1
+zpty z zsh -f -i || exit 1
 zpty -w z "PS1=''; fpath=($PREFIX/share/zsh/vendor-completions $PREFIX/share/zsh/site-functions \$fpath)"
 zpty -w z 'autoload -U compinit && compinit -u -D'
 zpty -w z 'compadd() {
