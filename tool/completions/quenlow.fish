@@ -6,19 +6,23 @@ set -l commands tag untag explain check show stats new add set remove enable dis
 complete -c quenlow -f
 complete -c quenlow -s h -l help -d 'Show the help'
 
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a tag -d 'Attributes of every image named or under a folder'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a untag -d 'Take the keywords that tag wrote out of sidecars and image files'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a explain -d 'Why each rule matches an image or does not'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a check -d 'Rules that can never match, and other faults'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a show -d 'The rules as the rule list dialog shows them'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a stats -d 'How the rules meet a set of images'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a new -d 'Make a rule file: no rules, or the example rules'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a add -d 'Add a rule'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a set -d 'Change the name, condition, category or tolerance of a rule'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a remove -d 'Remove rules'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a enable -d 'Switch rules on'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a disable -d 'Switch rules off'
-complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a move -d 'Move a rule to another position'
+for command in 'tag:Attributes of every image named or under a folder' \
+        'untag:Take the keywords that tag wrote out of sidecars and image files' \
+        'explain:Why each rule matches an image or does not' \
+        'check:Rules that can never match, and other faults' \
+        'show:The rules as the rule list dialog shows them' \
+        'stats:How the rules meet a set of images' \
+        'new:Make a rule file: no rules, or the example rules' \
+        'add:Add a rule' \
+        'set:Change the name, condition, category or tolerance of a rule' \
+        'remove:Remove rules' \
+        'enable:Switch rules on' \
+        'disable:Switch rules off' \
+        'move:Move a rule to another position'
+    set -l name_and_description (string split -m 1 : $command)
+    complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -a $name_and_description[1] \
+        -d $name_and_description[2]
+end
 
 # The rule file and the images are files of any name.
 complete -c quenlow -n "__fish_seen_subcommand_from $commands" -F
