@@ -9,7 +9,7 @@ _quenlow() {
     local commands='tag untag explain check show stats new add set remove enable disable move'
     # The command is the first word that is no option; options may follow it
     # anywhere, -- ends them.
-    local command= operands=0 ended= i
+    local command='' operands=0 ended='' i
     for ((i = 1; i < cword; i++)); do
         if [[ ! $ended ]]; then
             case ${words[i]} in
