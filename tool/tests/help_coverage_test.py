@@ -18,8 +18,10 @@ PREFIX = None
 SECTIONS = ['NAME', 'SYNOPSIS', 'DESCRIPTION', 'COMMANDS', 'OPTIONS', 'EXIT STATUS', 'EXAMPLES', 'FILES',
             'SEE ALSO']
 # An option as help texts write it: --long-name or -x, not a word with a
-# hyphen inside such as "-removed" or "Ctrl-C".
-OPTION = re.compile(r'(?<![\w-])(--[a-z][a-z0-9-]*|-[A-Za-z0-9])(?![\w-])')
+# hyphen inside such as "-removed" or "Ctrl-C"; a digit, as in -0, only where
+# an option stands (in brackets or first on a line), not a number such as -4.
+OPTION = re.compile(r'(?<![\w-])(--[a-z][a-z0-9-]*|-[A-Za-z]|(?<=\[)-[0-9]|(?<=^ )-[0-9]|(?<=^  )-[0-9])(?![\w-])',
+                    re.M)
 # An option with its values in a usage line: --format text|csv|json.
 VALUES = re.compile(r'(--[a-z][a-z0-9-]*) ([\w.]+(?:\|[\w.]+)+)')
 
