@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Static checks of the 32-bit product DLL and programs, read with the i686 objdump.
 usage: check-dll.py OBJDUMP DLL DEFINITION [PROGRAM...]
+       check-dll.py --sources BINARY...
 - the DLL and every program are i686 code that imports only DLLs that every Windows has;
 - the DLL's export table holds exactly the entries of the module definition, by plain name;
 - every entry returns with the stdcall convention, popping exactly its argument bytes;
-- the aspect-ratio test is SSE2 double arithmetic, with no x87 instruction in it.
+- the aspect-ratio test is SSE2 double arithmetic, with no x87 instruction in it;
+- the DLL links no copyleft code, so that it stays under the project's own licence.
+The libraries that each binary links are found by the text their code leaves in it; --sources
+prints the Debian source packages of those that the binaries named link, one a line.
 """
 import re
 import subprocess
@@ -20,6 +24,27 @@ ARGUMENT_BYTES = {
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "advapi32.dll", "msvcrt.dll",
                "psapi.dll", "shell32.dll", "ws2_32.dll"}
 MATCHES_SYMBOL = "__ZNK9Condition7MatchesEii"
+# Code of others that the binaries may link: its name, the Debian source packages of it that the
+# release's source archive holds, whether its licence is copyleft without a linking exception, and text
+# that its code leaves in a binary, stripped or not (type names of its classes, its version or copyright
+# strings, its assertions' file names). GCC's runtime is under its runtime library exception, which asks
+# for no source, and is a system library to the GPL-3 (the compiler's): the archive leaves GCC out.
+LIBRARIES = [
+    ("Exiv2", ["exiv2"], True, rb"N5Exiv2\d"),
+    ("expat", ["expat"], False, rb"expat_\d+\.\d+\.\d+"),
+    ("libheif", ["libheif"], True, rb"N4heif\d"),
+    ("libjxl", ["jpeg-xl"], False, rb"lib/jxl/\w+\.(?:h|cc)"),
+    ("highway", ["highway"], False, rb"hwy/\w+\.(?:h|cc)"),
+    ("brotli", ["brotli"], False, rb"timedownlifeleftbackcodedata"),  # its dictionary
+    ("lcms2", ["lcms2"], False, rb"lcms2/src/cms\w+\.c"),
+    ("zlib", ["zlib"], False, rb"inflate \d[\d.]* Copyright"),
+    ("mingw-w64 runtime", ["mingw-w64"], False, rb"Mingw-w64 runtime failure"),
+    ("winpthreads", ["mingw-w64"], False, rb"winpthreads"),
+    ("libgcc", [], False, rb"libgcc_s_\w+-1\.dll"),
+    ("libstdc++", [], False, rb"St9exception"),
+    ("Boost", ["boost1.74"], False, rb"N5boost\d"),
+    ("CLI11", ["cli11"], False, rb"N3CLI\d"),
+]
 
 
 def objdump(tool, *args):
@@ -63,6 +88,12 @@ def check_binary(tool, path, failures):
     return result.stdout
 
 
+def linked_libraries(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return [library for library in LIBRARIES if re.search(library[3], data)]
+
+
 def report(failures):
     for failure in failures:
         print("FAIL:", failure)
@@ -82,6 +113,11 @@ def main(tool, dll, definition, *programs):
     exported = exported_names(headers)
     if exported != wanted:
         failures.append(f"exports {sorted(exported)} differ from {sorted(wanted)}")
+
+    linked = {path: [library[0] for library in linked_libraries(path)] for path in (dll, *programs)}
+    copyleft = [name for name, _, strong, _ in linked_libraries(dll) if strong]
+    if copyleft:
+        failures.append(f"{dll}: links copyleft code: {copyleft}")
 
     blocks = functions(objdump(tool, "-d", dll))
     for name in sorted(wanted):
@@ -107,8 +143,18 @@ def main(tool, dll, definition, *programs):
         return report(failures)
     print(f"{len(wanted)} stdcall exports, imports {sorted(imports_of(headers))}, SSE2 aspect-ratio test"
           f"{', programs i686 with system imports' if programs else ''}: ok")
+    for path, names in linked.items():
+        print(f"{path} links {', '.join(names)}")
+    return 0
+
+
+def sources(*binaries):
+    names = {package for path in binaries for library in linked_libraries(path) for package in library[1]}
+    print("\n".join(sorted(names)))
     return 0
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--sources"]:
+        sys.exit(sources(*sys.argv[2:]))
     sys.exit(main(*sys.argv[1:]))

@@ -1,0 +1,82 @@
+# bash completion for quenlow(1): commands, each command's options, the values
+# of --format and --xmp-name, and files where the command takes them.
+
+_quenlow() {
+    local cur prev words cword split
+    # --format=json as one word, as the tool takes it.
+    _init_completion -s -n = || return
+
+    local commands='tag untag explain check show stats new add set remove enable disable move'
+    # The command is the first word that is no option; options may follow it
+    # anywhere, -- ends them.
+    local command='' operands=0 ended='' i
+    for ((i = 1; i < cword; i++)); do
+        if [[ ! $ended ]]; then
+            case ${words[i]} in
+                --)
+                    [[ $command ]] && ended=1
+                    continue ;;
+                --format | --xmp-name | --svg | --codepage | --jobs | --at | --tolerance | --name | --condition | --category)
+                    ((i++))
+                    continue ;;
+                -*) continue ;;
+            esac
+        fi
+        if [[ $command ]]; then
+            ((operands++))
+        else
+            command=${words[i]}
+        fi
+    done
+
+    if [[ ! $command ]]; then
+        COMPREPLY=($(compgen -W "$commands -h --help" -- "$cur"))
+        return
+    fi
+
+    if [[ ! $ended ]]; then
+        case $prev in
+            --format)
+                local formats='text json'
+                [[ $command == tag ]] && formats='text csv json'
+                COMPREPLY=($(compgen -W "$formats" -- "$cur"))
+                return ;;
+            --xmp-name)
+                COMPREPLY=($(compgen -W 'image.ext.xmp image.xmp' -- "$cur"))
+                return ;;
+            --svg)
+                _filedir svg
+                return ;;
+            --codepage | --jobs | --at | --tolerance | --name | --condition | --category)
+                return ;;
+        esac
+        $split && return
+
+        if [[ $cur == -* ]]; then
+            local options='-h --help --codepage'
+            case $command in
+                tag) options+=' --format --stored-size --jobs --write-xmp --xmp-name --write-embedded --keep-mtime
+                               --remove-stale --dry-run' ;;
+                untag) options+=' --jobs --write-xmp --xmp-name --write-embedded --keep-mtime --dry-run' ;;
+                stats) options+=' --format --svg --all-unmatched --stored-size --jobs' ;;
+                show) options+=' --format' ;;
+                new) options+=' --examples --force' ;;
+                add) options+=' --category --tolerance --off --at' ;;
+                set) options+=' --name --condition --category --tolerance' ;;
+            esac
+            COMPREPLY=($(compgen -W "$options" -- "$cur"))
+            return
+        fi
+    fi
+
+    # The rule file first; then the images and folders of the commands that
+    # read them.
+    if ((operands == 0)); then
+        _filedir ini
+    else
+        case $command in
+            tag | untag | stats | explain) _filedir ;;
+        esac
+    fi
+} &&
+    complete -F _quenlow quenlow
