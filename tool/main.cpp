@@ -17,8 +17,11 @@ namespace {
 
 int Dispatch(const CommandLine& line) {
     const std::string& command = line.command;
-    if (line.help || command.empty()) {
-        if (command.empty() && !line.help) throw UsageError("no command given");
+    if (line.version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return 0;
+    }
+    if (line.help) {
         std::fputs(HelpText(command).c_str(), stdout);
         return 0;
     }
@@ -36,16 +39,24 @@ int Dispatch(const CommandLine& line) {
     if (command == "move") return RunMove(line);
 #if defined(_WIN32)
     if (command == "edit") return RunEdit(line);
+#else
+    if (command == "edit")
+        throw UsageError("edit is a command of the Windows tool (the rule list dialog); here new, add, set, remove, "
+                         "enable, disable and move change rule files");
 #endif
     throw UsageError("unknown command '" + command + "'");
 }
 
 int Run(const std::vector<std::string>& arguments) {
     PrepareStandardStreams();
+    std::string command;  // once the command line has read
     try {
-        return Dispatch(ParseCommandLine(arguments));
+        const CommandLine line = ParseCommandLine(arguments);
+        command = line.command;
+        return Dispatch(line);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "quenlow: %s (see quenlow --help)\n", e.what());
+        const std::string& about = e.Command().empty() ? command : e.Command();
+        std::fprintf(stderr, "quenlow: %s (see quenlow %s%s--help)\n", e.what(), about.c_str(), about.empty() ? "" : " ");
     } catch (const RuleFileError& e) {
         std::fprintf(stderr, "quenlow: %s\n", e.what());
     } catch (const std::exception& e) {

@@ -1,12 +1,15 @@
 #include "help.h"
 
 #include "command_line.h"
+#include "plugin/version.h"
 #include "tool/imageinfo/image_header.h"
+#include "tool/imageinfo/library_versions.h"
 
 namespace {
 
 const char kTool[] =
     "usage: quenlow COMMAND [OPTIONS] ARGUMENTS...\n"
+    "       quenlow help [COMMAND] | --help | --version\n"
     "Gives images attributes from their aspect ratio by the rules of a rule file.\n"
     "\n"
     "commands:\n"
@@ -26,20 +29,29 @@ const char kTool[] =
     "  move RULES N TO          move rule N to position TO\n"
     "  untag RULES PATH...      take the keywords that tag wrote out of sidecars and\n"
     "                           image files\n"
-#if defined(_WIN32)
-    "  edit RULES               edit the rules in the rule list dialog and save them\n"
-#endif
+    "  edit RULES               Windows only: edit the rules in the rule list dialog\n"
+    "                           and save them\n"
+    "  help [COMMAND]           this text, or what quenlow COMMAND --help tells\n"
     "\n"
-    "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
-    "read or check reported a rule, 2 wrong usage, a rule file that does not load or\n"
-    "an output file that cannot be written.\n";
+    "  -h, --help     this text\n"
+    "  -V, --version  the tool's version and the image libraries' it reads and\n"
+    "                 writes images with, to quote in a report\n"
+    "\n"
+    "A command's options follow it, among its arguments in any order, each value\n"
+    "after its option (--jobs 4, --jobs=4, -j 4, -j4); -- ends the options, for an\n"
+    "argument that starts with -. See quenlow COMMAND --help.\n"
+    "\n"
+    "Exit status: 0 all went well; 1 an image could not be read or a sidecar or\n"
+    "image file not written (tag, untag, stats, explain), or check reported a rule;\n"
+    "2 wrong usage, a rule file that does not load, a rule change refused, or an\n"
+    "output file that cannot be written; 130 interrupted (Ctrl-C).\n";
 
 const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is\n"
     "                 UTF-8, and a byte that does not convert is shown as \\xHH\n";
 
 const char kJobs[] =
-    "  --jobs N       work on N images at once, 1 to 64; by default as many as the\n"
+    "  -j, --jobs N   work on N images at once, 1 to 64; by default as many as the\n"
     "                 machine has cores, and more (up to 64) while the files are slow\n"
     "                 to open, as on a network share. Output, errors and exit status\n"
     "                 are the same for any N, in the same order\n";
@@ -275,12 +287,11 @@ const char kUntag[] =
     "what they mean there. Prints a line per image and a summary; a sidecar or file\n"
     "that cannot be written gives a line on stderr and exit status 1 at the end.\n";
 
-#if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
-    "Opens the rule list dialog on the rules of the file (a new file starts empty)\n"
-    "and saves them into it when the dialog is closed.\n";
-#endif
+    "Windows only. Opens the rule list dialog on the rules of the file (a new file\n"
+    "starts empty) and saves them into it when the dialog is closed. Elsewhere the\n"
+    "commands new, add, set, remove, enable, disable and move change rule files.\n";
 
 // The extensions of image files in folders, wrapped at 80 columns.
 std::string Extensions() {
@@ -313,8 +324,12 @@ std::string HelpText(const std::string& command) {
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
     if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
-#if defined(_WIN32)
     if (command == "edit") return kEdit;
-#endif
     throw UsageError("unknown command '" + command + "'");
+}
+
+std::string VersionText() {
+    std::string text = "quenlow " QUENLOW_VERSION_TEXT "\n";
+    for (const LibraryVersion& library : ImageLibraryVersions()) text += library.name + " " + library.version + "\n";
+    return text;
 }

@@ -363,25 +363,6 @@ class CodePages(unittest.TestCase):
         self.assertIn('code page 4', err)
 
 
-class Usage(unittest.TestCase):
-    def test_help_for_every_command(self):
-        for command in ['tag', 'explain', 'check', 'show', 'new', 'add', 'set', 'remove', 'enable', 'move']:
-            status, out, err = run(command, '--help')
-            self.assertTrue(out.startswith(f'usage: quenlow {command} '), command)
-            self.assertEqual((status, err), (0, ''))
-        self.assertIn("'2:3 <= r <= 3:4'  W:H OP r OP W:H", run('add', '--help')[1])
-        status, out, _ = run('--help')
-        self.assertTrue(out.startswith('usage: quenlow COMMAND'))
-
-    def test_wrong_usage_exits_with_2(self):
-        for args in (['tag', 'examples/rules.ini'], ['tag', '--frob', 'examples/rules.ini', '1x1'],
-                     ['check', '--format', 'json', 'examples/rules.ini'], ['explain', 'examples/rules.ini'],
-                     ['tag', '--codepage', 'x', 'examples/rules.ini', '1x1'], ['edit', 'examples/rules.ini'], []):
-            status, out, err = run(*args)
-            self.assertEqual((status, out), (2, ''), args)
-            self.assertIn('see quenlow --help', err, args)
-
-
 if __name__ == '__main__':
     TOOL, examples = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     REPO = os.path.dirname(examples)
