@@ -147,7 +147,10 @@ const char kExplain[] =
     "ratio was compared with (the rule's ratio with the tolerance applied) and\n"
     "whether it held, and the result; then the attributes the image gets. For an\n"
     "image file it shows the size as shown, which the rules are tested with, and\n"
-    "the size stored in the file with its orientation.\n";
+    "the size stored in the file with its orientation. Ratios are shown to 6\n"
+    "significant digits; where a bound and the image's ratio are not equal but\n"
+    "read the same so, the bound takes as many more digits as tell them apart,\n"
+    "and its line gives the image's ratio to as many.\n";
 
 const char kCheck[] =
     "usage: quenlow check [--codepage N] RULES\n"

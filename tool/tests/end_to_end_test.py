@@ -217,15 +217,15 @@ class Explain(unittest.TestCase):
             ])
             status, out, err = run('explain', path, '1440x1080')
         self.assertEqual(out, '\n'.join([
-            'image 1440x1080: 1440x1080, ratio 1.3333333333333333',
+            'image 1440x1080: 1440x1080, ratio 1.33333',
             'rule 0 "wide" [shape], enabled',
             '  condition: 横幅：高さ ≧ 16：9、[※比較誤差：0.010000]',
-            '  ratio >= 1.7677777777777777 (16:9 = 1.7777777777777777 minus tolerance 0.01): fails',
+            '  ratio >= 1.76778 (16:9 = 1.77778 minus tolerance 0.01): fails',
             '  result: no match',
             'rule 1 "four-three", disabled',
             '  condition: 横幅：高さ ＝ 4：3',
-            '  ratio >= 1.3333333333333333 (4:3 = 1.3333333333333333 minus tolerance 0): holds',
-            '  ratio <= 1.3333333333333333 (4:3 = 1.3333333333333333 plus tolerance 0): holds',
+            '  ratio >= 1.33333 (4:3 = 1.33333 minus tolerance 0): holds',
+            '  ratio <= 1.33333 (4:3 = 1.33333 plus tolerance 0): holds',
             '  result: no match (disabled; its test holds)',
             'rule 2 "tall", enabled',
             '  condition: 4：3  横幅：高さ ≦ 1：1、[※比較誤差：0.010000]',
