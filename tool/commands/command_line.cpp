@@ -32,6 +32,14 @@ unsigned ParseCodePage(const std::string& value) {
     return codePage;
 }
 
+PathGlob ParseGlob(const std::string& value) {
+    try {
+        return PathGlob(value);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError("--exclude '" + value + "' does not read: " + e.what());
+    }
+}
+
 unsigned ParseJobs(const std::string& value) {
     unsigned jobs = 0;
     const char* end = value.data() + value.size();
@@ -201,9 +209,18 @@ void AddOptions(CLI::App& command, CommandLine& line) {
             "--format", [&line](const std::string& value) { line.format = ParseFormat(value); });
     if (name == "tag" || name == "untag") AddWriteOptions(command, line);
     if (name == "tag" || name == "stats") command.add_flag("--stored-size", line.storedSize);
-    if (name == "tag" || name == "stats" || name == "untag")
+    if (name == "tag" || name == "stats" || name == "untag") {
         command.add_option_function<std::string>(
             "-j,--jobs", [&line](const std::string& value) { line.jobs = Jobs::Fixed(ParseJobs(value)); });
+        command.add_flag("--hidden", line.images.hidden);
+        command
+            .add_option_function<std::vector<std::string>>(
+                "--exclude",
+                [&line](const std::vector<std::string>& globs) {
+                    for (const std::string& glob : globs) line.images.excludes.push_back(ParseGlob(glob));
+                })
+            ->allow_extra_args(false);
+    }
     if (name == "stats") {
         command.add_option_function<std::string>("--svg", [&line](const std::string& value) { line.svgFile = value; });
         command.add_flag("--all-unmatched", line.allUnmatched);

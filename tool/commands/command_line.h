@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tool/embedded/embedded_options.h"
+#include "tool/imageinfo/image_list.h"
 #include "tool/output/tag_writer.h"
 #include "tool/parallel/jobs.h"
 #include "tool/rules/rule_input.h"
@@ -27,7 +28,7 @@ private:
 
 // quenlow --version | --help | help [COMMAND]
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
-// tag, untag and stats also: [--jobs N]
+// tag, untag and stats also: [--jobs N] [--hidden] [--exclude GLOB]...
 // tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] --write-embedded [--keep-mtime]
 //                    [--remove-stale] [--dry-run]; untag the same but --remove-stale
 // stats also: [--svg FILE] [--all-unmatched]; show also --format text|json
@@ -42,6 +43,7 @@ struct CommandLine {
     unsigned codePage = 932;  // of the rule file's texts
     bool storedSize = false;  // the size the file stores, not the size shown
     Jobs jobs = Jobs::Automatic();  // tag, untag, stats: how many images are worked on at once
+    ImageListOptions images;        // tag, untag, stats: what folder walks take
     SidecarOptions sidecars;
     EmbeddedOptions embedded;
     std::optional<std::string> svgFile;  // stats: where to draw the picture

@@ -56,6 +56,22 @@ const char kJobs[] =
     "                 to open, as on a network share. Output, errors and exit status\n"
     "                 are the same for any N, in the same order\n";
 
+const char kWalk[] =
+    "  --hidden       also take hidden files and enter hidden folders (a name that\n"
+    "                 starts with \".\", such as macOS's ._IMG_0001.JPG; on Windows\n"
+    "                 also the hidden attribute) and a NAS's folders of thumbnails\n"
+    "                 and deleted files (@eaDir, #recycle, .@__thumb, .thumbnails),\n"
+    "                 which folder walks leave out, as ripgrep and fd do\n"
+    "  --exclude GLOB leave out of folder walks the files and folders that GLOB\n"
+    "                 matches, as in ripgrep and fd; may be given more than once. A\n"
+    "                 GLOB without / is matched against names (--exclude '*.dng'),\n"
+    "                 one with / against the path below the folder named (--exclude\n"
+    "                 2020/raw), one ending in / against folders only (raw/). * and\n"
+    "                 ? stay within a name, ** spans folders, [abc] [a-z] [!a-z]\n"
+    "                 match one of a set or not ([*] a *); letter case counts.\n"
+    "                 A file or folder named as PATH is taken whatever --hidden and\n"
+    "                 --exclude say, and what is below it walked\n";
+
 const char kJobsWriting[] =
     "                 (with --write-embedded no more than the cores by default, each\n"
     "                 holding a whole image file while it writes it; no image file\n"
@@ -76,7 +92,8 @@ const char kTag[] =
     "\n"
     "PATH is an image file, read by its content whatever its name; a folder, whose\n"
     "files with an image format's extension (any letter case) are taken recursively\n"
-    "in name order, without entering linked folders; or WIDTHxHEIGHT, an image of\n"
+    "in name order, without entering linked folders, and leaving out hidden files\n"
+    "and folders and a NAS's unless asked (--hidden); or WIDTHxHEIGHT, an image of\n"
     "that size (write ./640x480 for a file of that name).\n";
 
 const char kTagOptions[] =
@@ -314,19 +331,19 @@ std::string Extensions() {
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
-        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kJobsWriting + kCodePage +
-               kReadEnd + kWriteEnd;
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kWalk + kJobs + kJobsWriting +
+               kCodePage + kReadEnd + kWriteEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kReadEnd;
+    if (command == "stats") return std::string(kStats) + kWalk + kJobs + kCodePage + kReadEnd;
     if (command == "new") return std::string(kNew) + kChanges;
     if (command == "add") return std::string(kAdd) + kConditions + kChanges;
     if (command == "set") return std::string(kSet) + kConditions + kChanges;
     if (command == "remove") return std::string(kRemove) + kChanges;
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
-    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
+    if (command == "untag") return std::string(kUntag) + "\n" + kWalk + kJobs + kJobsWriting + kCodePage;
     if (command == "edit") return kEdit;
     throw UsageError("unknown command '" + command + "'");
 }

@@ -44,7 +44,7 @@ int RunStats(const CommandLine& line) {
 
     RunReport report;
     const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
-    const std::vector<ImageEntry> images = CollectImages(paths, report);
+    const std::vector<ImageEntry> images = CollectImages(paths, line.images, report);
     report.SetTotal(images.size());
 
     StatsAccumulator stats(rules, line.allUnmatched ? std::numeric_limits<std::size_t>::max() : kUnmatchedListed);

@@ -62,7 +62,7 @@ int RunTag(const CommandLine& line) {
 
     RunReport report;
     const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
-    const std::vector<ImageEntry> images = CollectImages(paths, report);
+    const std::vector<ImageEntry> images = CollectImages(paths, line.images, report);
     report.SetTotal(images.size());
 
     if (line.sidecars.write || line.embedded.write) return WriteKeywords(line, fileRules, names, images, report);

@@ -19,7 +19,17 @@ struct Listed {
     bool link;
 };
 
-void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunReport& report) {
+// Folders that a NAS keeps in every shared folder, of thumbnails and of
+// deleted files; the ones whose names start with "." are hidden anyway.
+bool IsNasFolder(const fs::path& name) {
+    static const fs::path kNames[] = {"@eaDir", "#recycle", ".@__thumb", ".thumbnails"};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+// below: the folder's path below the operand, with a / at its end unless
+// empty. leftOut counts the files and folders that options leave out.
+void AddFolder(const fs::path& folder, const std::string& below, const ImageListOptions& options,
+               std::vector<ImageEntry>& images, std::size_t& leftOut, RunReport& report) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     std::vector<Listed> listed;
@@ -27,11 +37,21 @@ void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunRepor
         std::error_code ignored;
         // The listing tells links apart without a look at each file, on most file systems.
         const bool link = it->is_symlink(ignored);
-        if (it->is_directory(ignored)) {
-            if (!link) listed.push_back({it->path(), true, false});
-        } else if (HasImageExtension(it->path())) {
-            listed.push_back({it->path(), false, link});
+        const bool isFolder = it->is_directory(ignored);
+        // Linked folders are not entered; files are taken by their extension.
+        if (isFolder ? link : !HasImageExtension(it->path())) continue;
+        const fs::path& path = it->path();
+        const fs::path name = path.filename();
+        bool taken = options.hidden || !(IsHidden(path) || (isFolder && IsNasFolder(name)));
+        if (taken && !options.excludes.empty()) {
+            const std::string walked = below + PathBytes(name);
+            const auto excludes = [&](const PathGlob& glob) { return glob.Matches(walked, isFolder); };
+            taken = std::none_of(options.excludes.begin(), options.excludes.end(), excludes);
         }
+        if (taken)
+            listed.push_back({path, isFolder, link});
+        else
+            ++leftOut;
     }
     if (error) {
         report.Failed(DisplayPath(folder), "cannot read the folder: " + ErrorText(error));
@@ -43,7 +63,7 @@ void AddFolder(const fs::path& folder, std::vector<ImageEntry>& images, RunRepor
               [](const Listed& a, const Listed& b) { return a.path.native() < b.path.native(); });
     for (Listed& entry : listed) {
         if (entry.folder)
-            AddFolder(entry.path, images, report);
+            AddFolder(entry.path, below + PathBytes(entry.path.filename()) + "/", options, images, leftOut, report);
         else
             images.push_back({DisplayPath(entry.path), std::move(entry.path), std::nullopt, entry.link});
     }
@@ -62,7 +82,8 @@ bool HasImageExtension(const fs::path& file) {
     return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, RunReport& report) {
+std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, const ImageListOptions& options,
+                                      RunReport& report) {
     std::vector<ImageEntry> images;
     for (const std::string& operand : operands) {
         if (const auto size = ParseSizeArgument(operand)) {
@@ -78,8 +99,11 @@ std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, 
             continue;
         }
         const std::size_t before = images.size();
-        AddFolder(path, images, report);
-        if (images.size() == before) report.Failed(DisplayPath(path), "no image files found in the folder");
+        std::size_t leftOut = 0;
+        AddFolder(path, "", options, images, leftOut, report);
+        if (images.size() == before)
+            report.Failed(DisplayPath(path), leftOut ? "no image files found in the folder but hidden or excluded ones"
+                                                     : "no image files found in the folder");
     }
     return images;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image_size.h"
+#include "path_glob.h"
 
 class RunReport;
 
@@ -17,12 +18,23 @@ struct ImageEntry {
     bool link = false;  // the file's own name is a symbolic link
 };
 
+// What a run takes of the folders it walks, and from where beside its operands.
+struct ImageListOptions {
+    // Also hidden files and folders, and a NAS's folders of thumbnails and of
+    // deleted files (@eaDir, #recycle, .@__thumb), which a photo library holds
+    // but no one means to tag.
+    bool hidden = false;
+    std::vector<PathGlob> excludes;  // files and folders left out of every walk
+};
+
 // The images the operands stand for, in a stable order: a WIDTHxHEIGHT
 // argument is a size; a folder stands for the image files under it (by name
 // extension; recursively; entries sorted by name; linked folders not
-// entered); anything else is a file to read. A folder that cannot be read or
-// holds no image file is reported.
-std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, RunReport& report);
+// entered; what options leave out not entered or taken); anything else is a
+// file to read, whatever its name. A folder that cannot be read or holds no
+// image file is reported.
+std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, const ImageListOptions& options,
+                                      RunReport& report);
 
 // The size an image is evaluated at, or why there is none.
 struct ImageSizeResult {

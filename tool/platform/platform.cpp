@@ -45,6 +45,15 @@ std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesy
 
 std::string DisplayPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
+std::string PathBytes(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+
+bool IsHidden(const std::filesystem::path& path) {
+    const std::wstring name = path.filename().native();
+    if (!name.empty() && name[0] == L'.') return true;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+}
+
 std::string ErrorText(const std::error_code& error) {
     // The system's texts end with a line break of their own.
     std::string text = error.message();
@@ -74,6 +83,13 @@ bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::path(text); }
 
 std::string DisplayPath(const std::filesystem::path& path) { return EscapeInvalidUtf8(path.native()); }
+
+std::string PathBytes(const std::filesystem::path& path) { return path.native(); }
+
+bool IsHidden(const std::filesystem::path& path) {
+    const std::string name = path.filename().native();
+    return !name.empty() && name[0] == '.';
+}
 
 std::string ErrorText(const std::error_code& error) { return error.message(); }
 

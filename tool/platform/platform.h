@@ -19,6 +19,14 @@ std::filesystem::path PathFromUtf8(const std::string& text);
 // A path as UTF-8 for output; bytes that are not UTF-8 are escaped.
 std::string DisplayPath(const std::filesystem::path& path);
 
+// A path's bytes, for patterns and for scripts: on Linux the file system's
+// own, which need not be UTF-8; on Windows UTF-8.
+std::string PathBytes(const std::filesystem::path& path);
+
+// Whether a file or folder is hidden, as listings take it: its name starts
+// with "."; on Windows also when it has the hidden attribute.
+bool IsHidden(const std::filesystem::path& path);
+
 // The system's text for an error code, as UTF-8.
 std::string ErrorText(const std::error_code& error);
 

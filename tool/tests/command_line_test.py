@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
 """The conventions of the command line: --version, help, the errors of a
 command line that does not read and the nearest word suggested for a mistyped
-one. With --wine, the Windows program runs under wine.
+one; folders walked as photo libraries hold them. With --wine, the Windows
+program runs under wine.
 
 usage: command_line_test.py [--wine WINE] QUENLOW SOURCE_DIR
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 TOOL = []  # the program, after wine for the Windows one
@@ -137,6 +140,72 @@ class UsageErrors(unittest.TestCase):
         # After --, an argument that starts with - is a path.
         self.assertEqual(run('tag', RULES, '--', '-x.png'), (1, '', 'quenlow: -x.png: cannot open: '
                                                                     'No such file or directory\n'))
+
+
+def images(out):
+    """The image of each line of tag's text output, with / between folders."""
+    return [line.split('  ')[0].replace('\\', '/') for line in out.splitlines()]
+
+
+class FolderWalks(unittest.TestCase):
+    """A photo library as a NAS holds it: hidden files and folders, the NAS's
+    thumbnails and deleted files."""
+    TAKEN = ['lib/2020/b.png', 'lib/2020/raw/c.png', 'lib/a.png', 'lib/thumbs/h.png']
+    LEFT_OUT = ['lib/#recycle/e.png', 'lib/.@__thumb/f.png', 'lib/._a.png', 'lib/.hidden/d.png',
+                'lib/.thumbnails/g.png', 'lib/@eaDir/a.jpg/SYNOPHOTO_THUMB_M.png']
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.rules = os.path.join(SOURCE, RULES)
+        for name in self.TAKEN + self.LEFT_OUT:
+            os.makedirs(os.path.dirname(os.path.join(self.tmp, name)), exist_ok=True)
+            shutil.copy(os.path.join(SOURCE, 'examples/images/wide-16x9.png'), os.path.join(self.tmp, name))
+
+    def tag(self, *args):
+        status, out, err = run('tag', *args, cwd=self.tmp)
+        return status, images(out), err
+
+    def test_hidden_and_nas_folders_are_left_out_unless_asked(self):
+        self.assertEqual(self.tag(self.rules, 'lib'), (0, self.TAKEN, ''))
+        self.assertEqual(self.tag('--hidden', self.rules, 'lib'), (0, sorted(self.TAKEN + self.LEFT_OUT), ''))
+
+    def test_excluded_names_and_paths(self):
+        cases = [
+            (['--exclude', '*.png'], []),
+            (['--exclude', 'raw', '--exclude=thumbs/'], ['lib/2020/b.png', 'lib/a.png']),
+            (['--exclude', '2020/raw'], ['lib/2020/b.png', 'lib/a.png', 'lib/thumbs/h.png']),
+            (['--exclude', 'raw/'], ['lib/2020/b.png', 'lib/a.png', 'lib/thumbs/h.png']),
+            (['--exclude', 'raw/*.png'], self.TAKEN),  # raw is not right below lib
+            (['--exclude', '**/raw/*.png'], ['lib/2020/b.png', 'lib/a.png', 'lib/thumbs/h.png']),
+            (['--exclude', '[ab].png'], ['lib/2020/raw/c.png', 'lib/thumbs/h.png']),
+            (['--hidden', '--exclude', '.*'], ['lib/#recycle/e.png', 'lib/2020/b.png', 'lib/2020/raw/c.png',
+                                               'lib/@eaDir/a.jpg/SYNOPHOTO_THUMB_M.png', 'lib/a.png',
+                                               'lib/thumbs/h.png']),
+        ]
+        for options, expected in cases:
+            status, taken, err = self.tag(*options, self.rules, 'lib')
+            self.assertEqual(taken, expected, options)
+            if expected:
+                self.assertEqual((status, err), (0, ''), options)
+            else:
+                self.assertEqual((status, err), (1, 'quenlow: lib: no image files found in the folder but hidden or '
+                                                    'excluded ones\n'), options)
+
+    def test_what_is_named_is_taken(self):
+        # A hidden or excluded file or folder named on the command line, as
+        # ripgrep and fd take it; what is below a named folder is walked.
+        self.assertEqual(self.tag('--exclude', '*.png', self.rules, 'lib/._a.png', 'lib/a.png'),
+                         (0, ['lib/._a.png', 'lib/a.png'], ''))
+        self.assertEqual(self.tag('--exclude', 'raw', self.rules, 'lib/@eaDir', 'lib/2020/raw'),
+                         (0, ['lib/@eaDir/a.jpg/SYNOPHOTO_THUMB_M.png', 'lib/2020/raw/c.png'], ''))
+
+    def test_the_hidden_attribute_hides_on_windows(self):
+        if not WINDOWS:
+            self.skipTest("the hidden attribute is Windows'")
+        subprocess.run([TOOL[0], 'cmd', '/c', 'attrib', '+h', 'lib\\thumbs'], cwd=self.tmp, check=True,
+                       capture_output=True)
+        self.assertEqual(self.tag(self.rules, 'lib'), (0, self.TAKEN[:-1], ''))
 
 
 if __name__ == '__main__':
