@@ -171,6 +171,17 @@ void CheckWriteOptions(const CLI::App& command, CommandLine& line) {
     line.sidecars.untag = line.embedded.untag = line.command == "untag";
 }
 
+// Lists of paths: standard input read once, and -0 only with a list.
+void CheckLists(const CommandLine& line) {
+    const std::vector<std::string>& operands = line.operands;
+    const bool listed = line.images.filesFrom.has_value();
+    std::size_t fromInput = listed && *line.images.filesFrom == "-";
+    if (operands.size() > 1) fromInput += std::count(operands.begin() + 1, operands.end(), "-");
+    if (fromInput > 1) throw UsageError("standard input is named as a list of paths more than once");
+    if (line.images.nulSeparated && !fromInput && !listed)
+        throw UsageError("-0 goes with a list of paths: - or --files-from");
+}
+
 // The options of the commands that change a rule file.
 void AddRuleOptions(CLI::App& command, const std::string& name, CommandLine& line) {
     const auto text = [&command](const char* option, std::optional<std::string>& value) {
@@ -213,6 +224,9 @@ void AddOptions(CLI::App& command, CommandLine& line) {
         command.add_option_function<std::string>(
             "-j,--jobs", [&line](const std::string& value) { line.jobs = Jobs::Fixed(ParseJobs(value)); });
         command.add_flag("--hidden", line.images.hidden);
+        command.add_option_function<std::string>("--files-from",
+                                                 [&line](const std::string& value) { line.images.filesFrom = value; });
+        command.add_flag("-0,--null", line.images.nulSeparated);
         command
             .add_option_function<std::vector<std::string>>(
                 "--exclude",
@@ -271,6 +285,7 @@ CommandLine CommandLineOf(const std::string& name, std::vector<std::string>::con
     // not to the command.
     if (optionsEnd != end) line.operands.insert(line.operands.end(), optionsEnd + 1, end);
     CheckWriteOptions(command, line);
+    if (command.get_option_no_throw("--files-from")) CheckLists(line);
     return line;
 }
 

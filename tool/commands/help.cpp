@@ -72,6 +72,18 @@ const char kWalk[] =
     "                 A file or folder named as PATH is taken whatever --hidden and\n"
     "                 --exclude say, and what is below it walked\n";
 
+// Paths from lists, for the commands that take PATH...
+const char kLists[] =
+    "  --files-from FILE\n"
+    "                 also the paths that FILE lists (- for standard input), after\n"
+    "                 the operands'. A list, here or from PATH -, names a file or\n"
+    "                 folder a line (a CR before the line end and empty lines are\n"
+    "                 ignored; on Windows the names are UTF-8), each taken as if\n"
+    "                 named as PATH but never as a size, as find lists them:\n"
+    "                 find photos -name '*.jpg' -print0 | quenlow tag -0 RULES -\n"
+    "  -0, --null     a list's names end in NUL, as find -print0 writes them, not\n"
+    "                 in a line end: for names that hold line breaks\n";
+
 const char kJobsWriting[] =
     "                 (with --write-embedded no more than the cores by default, each\n"
     "                 holding a whole image file while it writes it; no image file\n"
@@ -93,8 +105,9 @@ const char kTag[] =
     "PATH is an image file, read by its content whatever its name; a folder, whose\n"
     "files with an image format's extension (any letter case) are taken recursively\n"
     "in name order, without entering linked folders, and leaving out hidden files\n"
-    "and folders and a NAS's unless asked (--hidden); or WIDTHxHEIGHT, an image of\n"
-    "that size (write ./640x480 for a file of that name).\n";
+    "and folders and a NAS's unless asked (--hidden); WIDTHxHEIGHT, an image of\n"
+    "that size (write ./640x480 for a file of that name); or -, the paths that\n"
+    "standard input lists (below).\n";
 
 const char kTagOptions[] =
     "\n"
@@ -331,19 +344,19 @@ std::string Extensions() {
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
-        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kWalk + kJobs + kJobsWriting +
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kWalk + kLists + kJobs + kJobsWriting +
                kCodePage + kReadEnd + kWriteEnd;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kWalk + kJobs + kCodePage + kReadEnd;
+    if (command == "stats") return std::string(kStats) + kWalk + kLists + kJobs + kCodePage + kReadEnd;
     if (command == "new") return std::string(kNew) + kChanges;
     if (command == "add") return std::string(kAdd) + kConditions + kChanges;
     if (command == "set") return std::string(kSet) + kConditions + kChanges;
     if (command == "remove") return std::string(kRemove) + kChanges;
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
-    if (command == "untag") return std::string(kUntag) + "\n" + kWalk + kJobs + kJobsWriting + kCodePage;
+    if (command == "untag") return std::string(kUntag) + "\n" + kWalk + kLists + kJobs + kJobsWriting + kCodePage;
     if (command == "edit") return kEdit;
     throw UsageError("unknown command '" + command + "'");
 }

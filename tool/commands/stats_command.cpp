@@ -24,7 +24,8 @@ constexpr std::size_t kUnmatchedListed = 10;
 }  // namespace
 
 int RunStats(const CommandLine& line) {
-    if (line.operands.size() < 2) throw UsageError("stats needs a rule file and at least one image or folder");
+    if (line.operands.size() < (line.images.filesFrom ? 1 : 2))
+        throw UsageError("stats needs a rule file and at least one image or folder");
     if (line.format == OutputFormat::Csv) throw UsageError("stats writes text or json, not csv");
     TextConverter names(line.codePage);
     const ConditionList rules = WithUtf8Texts(LoadRuleFile(line.operands[0]).rules, names);

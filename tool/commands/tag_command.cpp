@@ -55,7 +55,7 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
 }  // namespace
 
 int RunTag(const CommandLine& line) {
-    if (line.operands.size() < 2)
+    if (line.operands.size() < (line.images.filesFrom ? 1 : 2))
         throw UsageError(line.command + " needs a rule file and at least one image or folder");
     TextConverter names(line.codePage);
     const ConditionList fileRules = LoadRuleFile(line.operands[0]).rules;

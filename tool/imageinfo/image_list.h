@@ -25,14 +25,24 @@ struct ImageListOptions {
     // but no one means to tag.
     bool hidden = false;
     std::vector<PathGlob> excludes;  // files and folders left out of every walk
+    // A file that names paths, as typed ("-": standard input); its paths
+    // follow the operands'.
+    std::optional<std::string> filesFrom;
+    // The names of a list end in NUL, as find -print0 writes them, rather
+    // than in a line end.
+    bool nulSeparated = false;
 };
 
 // The images the operands stand for, in a stable order: a WIDTHxHEIGHT
-// argument is a size; a folder stands for the image files under it (by name
-// extension; recursively; entries sorted by name; linked folders not
-// entered; what options leave out not entered or taken); anything else is a
-// file to read, whatever its name. A folder that cannot be read or holds no
-// image file is reported.
+// argument is a size; "-" stands for the paths that standard input lists; a
+// folder stands for the image files under it (by name extension;
+// recursively; entries sorted by name; linked folders not entered; what
+// options leave out not entered or taken); anything else is a file to read,
+// whatever its name. A list names a file or folder a line (a CR before the
+// line end and empty lines ignored) or, with nulSeparated, a name up to each
+// NUL. A folder that cannot be read or holds no image file, and a list that
+// cannot be read, are reported, and so is a listed name that is not UTF-8 on
+// Windows.
 std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, const ImageListOptions& options,
                                       RunReport& report);
 

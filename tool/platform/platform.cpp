@@ -13,6 +13,17 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+bool ReadAll(std::FILE* in, std::string& bytes) {
+    char buffer[65536];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
+    return !std::ferror(in);
+}
+
+}  // namespace
+
 #if defined(_WIN32)
 
 namespace {
@@ -42,6 +53,16 @@ void PrepareStandardStreams() {
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::u8path(text); }
+
+std::optional<std::filesystem::path> PathFromListed(const std::string& bytes) {
+    if (EscapeInvalidUtf8(bytes) != bytes) return std::nullopt;
+    return std::filesystem::u8path(bytes);
+}
+
+bool ReadStandardInput(std::string& bytes) {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return ReadAll(stdin, bytes);
+}
 
 std::string DisplayPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
@@ -81,6 +102,10 @@ void PrepareStandardStreams() {}
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesystem::path(text); }
+
+std::optional<std::filesystem::path> PathFromListed(const std::string& bytes) { return std::filesystem::path(bytes); }
+
+bool ReadStandardInput(std::string& bytes) { return ReadAll(stdin, bytes); }
 
 std::string DisplayPath(const std::filesystem::path& path) { return EscapeInvalidUtf8(path.native()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -15,6 +16,13 @@ bool StderrIsTerminal();
 
 // A path from a UTF-8 command-line argument.
 std::filesystem::path PathFromUtf8(const std::string& text);
+
+// A path named in a list of paths: on Linux the bytes as they are; on Windows
+// UTF-8, and nothing when they are not.
+std::optional<std::filesystem::path> PathFromListed(const std::string& bytes);
+
+// All of standard input, in binary; false when it cannot be read.
+bool ReadStandardInput(std::string& bytes);
 
 // A path as UTF-8 for output; bytes that are not UTF-8 are escaped.
 std::string DisplayPath(const std::filesystem::path& path);

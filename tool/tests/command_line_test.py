@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The conventions of the command line: --version, help, the errors of a
 command line that does not read and the nearest word suggested for a mistyped
-one; folders walked as photo libraries hold them. With --wine, the Windows
-program runs under wine.
+one; folders walked as photo libraries hold them; paths from standard input
+and from lists. With --wine, the Windows program runs under wine.
 
 usage: command_line_test.py [--wine WINE] QUENLOW SOURCE_DIR
 """
+import json
 import os
 import re
 import shutil
@@ -206,6 +207,64 @@ class FolderWalks(unittest.TestCase):
         subprocess.run([TOOL[0], 'cmd', '/c', 'attrib', '+h', 'lib\\thumbs'], cwd=self.tmp, check=True,
                        capture_output=True)
         self.assertEqual(self.tag(self.rules, 'lib'), (0, self.TAKEN[:-1], ''))
+
+
+class PathLists(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.rules = os.path.join(SOURCE, RULES)
+        self.names = ['写真/a.png', '写真/.b.png', 'c.png', 'd/e.png', 'd/.f.png']
+        if not WINDOWS:
+            self.names.append('line\nbreak.png')
+        for name in self.names:
+            os.makedirs(os.path.dirname(os.path.join(self.tmp, name)) or self.tmp, exist_ok=True)
+            shutil.copy(os.path.join(SOURCE, 'examples/images/wide-16x9.png'), os.path.join(self.tmp, name))
+
+    def tag(self, *args, stdin=None):
+        status, out, err = run('tag', '--format', 'json', *args, cwd=self.tmp, stdin=stdin)
+        return status, [image['image'].replace('\\', '/') for image in json.loads(out)], err
+
+    def test_nul_separated_from_standard_input(self):
+        # What find -print0 writes: every name, a line break within one too.
+        listed = b''.join(name.encode() + b'\0' for name in self.names)
+        self.assertEqual(self.tag('-0', self.rules, '-', stdin=listed), (0, self.names, ''))
+        self.assertEqual(self.tag('--null', self.rules, '-', stdin=listed), (0, self.names, ''))
+
+    def test_lines_from_standard_input_and_a_file(self):
+        # Named files are taken even when hidden; a listed folder is walked.
+        lines = '\ufeff写真/.b.png\r\n\r\nd\n'.encode()
+        with open(os.path.join(self.tmp, 'list.txt'), 'wb') as f:
+            f.write(lines)
+        expected = ['c.png', '写真/.b.png', 'd/e.png']
+        self.assertEqual(self.tag(self.rules, 'c.png', '-', stdin=lines), (0, expected, ''))
+        self.assertEqual(self.tag('--files-from', 'list.txt', self.rules, 'c.png'), (0, expected, ''))
+        self.assertEqual(self.tag('--files-from=-', self.rules, stdin=lines), (0, expected[1:], ''))
+
+    def test_lists_that_do_not_read(self):
+        listed = b'c.png\0d/e.png\0'
+        status, taken, err = self.tag(self.rules, '-', 'c.png', stdin=listed)
+        self.assertEqual((status, taken), (1, ['c.png']))
+        self.assertEqual(err, 'quenlow: standard input: line 1 holds a NUL byte: a list such as find -print0 writes '
+                              'needs -0\n')
+        status, taken, err = self.tag('--files-from', 'missing.txt', self.rules, 'c.png')
+        self.assertEqual((status, taken), (1, ['c.png']))
+        self.assertEqual(err, 'quenlow: missing.txt: list of paths: cannot open: No such file or directory\n')
+        status, taken, err = self.tag(self.rules, '-', stdin=b'c.png\n\xff.png\n')
+        self.assertEqual((status, taken[:1]), (1, ['c.png']))
+        self.assertEqual(err, 'quenlow: standard input: line 2 is not UTF-8\n' if WINDOWS else
+                              'quenlow: \\xFF.png: cannot open: No such file or directory\n')
+
+    def test_usage_errors(self):
+        cases = [
+            (['tag', '-0', RULES, 'c.png'], '-0 goes with a list of paths: - or --files-from', 'tag'),
+            (['stats', '--files-from', '-', RULES, '-'], 'standard input is named as a list of paths more than once',
+             'stats'),
+            (['untag', '--write-xmp', RULES, '-', '-'], 'standard input is named as a list of paths more than once',
+             'untag'),
+        ]
+        for args, message, command in cases:
+            self.assertEqual(run(*args), (2, '', f'quenlow: {message} (see quenlow {command} --help)\n'), args)
 
 
 if __name__ == '__main__':
