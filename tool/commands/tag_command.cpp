@@ -76,7 +76,7 @@ int RunTag(const CommandLine& line) {
             if (read.size) {
                 AttributeResult attributes;
                 CollectAttributes(rules, read.size->width, read.size->height, attributes);
-                writer.Image(images[i].name, *read.size, attributes);
+                writer.Image(images[i].name, RawName(images[i]), *read.size, attributes);
             } else {
                 report.Failed(images[i].name, read.error);
             }

@@ -168,6 +168,12 @@ std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, 
     return images;
 }
 
+std::string RawName(const ImageEntry& image) {
+    if (image.givenSize) return std::string();
+    std::string bytes = PathBytes(image.file);
+    return bytes == image.name ? std::string() : bytes;
+}
+
 ImageSizeResult SizeOf(const ImageEntry& image, bool storedSize) {
     ImageSizeResult result;
     if (image.givenSize) {

@@ -46,6 +46,11 @@ struct ImageListOptions {
 std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, const ImageListOptions& options,
                                       RunReport& report);
 
+// The bytes that name the image's file where they are not its name as shown,
+// which only a name that is not UTF-8 (possible on Linux) makes them; empty
+// otherwise. Output for scripts gives them, so that the file can be opened.
+std::string RawName(const ImageEntry& image);
+
 // The size an image is evaluated at, or why there is none.
 struct ImageSizeResult {
     std::optional<ImageSize> size;

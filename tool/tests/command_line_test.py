@@ -2,10 +2,14 @@
 """The conventions of the command line: --version, help, the errors of a
 command line that does not read and the nearest word suggested for a mistyped
 one; folders walked as photo libraries hold them; paths from standard input
-and from lists. With --wine, the Windows program runs under wine.
+and from lists; file names that are not UTF-8 in the output for scripts.
+With --wine, the Windows program runs under wine.
 
 usage: command_line_test.py [--wine WINE] QUENLOW SOURCE_DIR
 """
+import base64
+import csv
+import io
 import json
 import os
 import re
@@ -265,6 +269,62 @@ class PathLists(unittest.TestCase):
         ]
         for args, message, command in cases:
             self.assertEqual(run(*args), (2, '', f'quenlow: {message} (see quenlow {command} --help)\n'), args)
+
+
+class NamesThatAreNotUtf8(unittest.TestCase):
+    """On Linux a file name is bytes: a script gets them back from JSON and CSV."""
+    NAMES = [b'caf\xe9.png', b'ok-\xe5\x86\x99.png', b'\xff.png']  # Latin-1, UTF-8, never UTF-8
+
+    def setUp(self):
+        if WINDOWS:
+            self.skipTest('Windows names are UTF-16: every one converts')
+        self.tmp = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, self.tmp)
+        self.lib = os.path.join(self.tmp.encode(), b'lib')
+        os.mkdir(self.lib)
+        for name in self.NAMES:
+            shutil.copy(os.path.join(SOURCE, 'examples/images/wide-16x9.png').encode(), os.path.join(self.lib, name))
+        # Two rules that every image passes, in one category: every image is an example of overlap.
+        self.rules = os.path.join(self.tmp, 'rules.ini')
+        for args in (['new'], ['add', 'a', '> 1:100', '--category', 'c'], ['add', 'b', '> 1:100', '--category', 'c']):
+            self.assertEqual(run(args[0], self.rules, *args[1:])[0], 0)
+
+    def output(self, *args):
+        done = subprocess.run([*TOOL, *args], capture_output=True, cwd=self.tmp, timeout=60)
+        self.assertEqual((done.returncode, done.stderr), (0, b''), args)
+        return done.stdout
+
+    def opens(self, name):
+        with open(os.path.join(self.tmp.encode(), name), 'rb') as f:
+            return f.read(8) == b'\x89PNG\r\n\x1a\n'
+
+    def test_json_gives_the_bytes_in_base64_beside_the_name_shown(self):
+        images = json.loads(self.output('tag', '--format', 'json', self.rules, 'lib'))
+        self.assertEqual([(i['image'], 'image_bytes' in i) for i in images],
+                         [('lib/caf\\xE9.png', True), ('lib/ok-写.png', False), ('lib/\\xFF.png', True)])
+        for image, name in zip(images, [b'lib/' + n for n in self.NAMES]):
+            raw = base64.b64decode(image['image_bytes']) if 'image_bytes' in image else image['image'].encode()
+            self.assertEqual(raw, name)
+            self.assertTrue(self.opens(raw))
+
+    def test_csv_holds_the_bytes(self):
+        rows = list(csv.reader(io.StringIO(self.output('tag', '--format', 'csv', self.rules, 'lib').decode(
+            'utf-8', 'surrogateescape'), newline='')))
+        names = [os.fsencode(row[0]) for row in rows[1::2]]
+        self.assertEqual(names, [b'lib/' + n for n in self.NAMES])
+        self.assertTrue(all(self.opens(name) for name in names))
+
+    def test_stats_json_gives_the_bytes_of_examples_and_unmatched_images(self):
+        stats = json.loads(self.output('stats', '--format', 'json', self.rules, 'lib'))
+        examples = stats['categories'][0]['examples']
+        self.assertEqual([base64.b64decode(e['image_bytes']) if 'image_bytes' in e else e['image'].encode()
+                          for e in examples], [b'lib/' + n for n in self.NAMES])
+        self.assertEqual(run('new', '--force', self.rules)[0], 0)
+        unmatched = json.loads(self.output('stats', '--format', 'json', self.rules, 'lib'))['unmatched']
+        self.assertEqual(unmatched['images'], ['lib/caf\\xE9.png', 'lib/ok-写.png', 'lib/\\xFF.png'])
+        self.assertEqual([base64.b64decode(b) if b else None for b in unmatched['images_bytes']],
+                         [b'lib/caf\xe9.png', None, b'lib/\xff.png'])
+        self.assertTrue(self.opens(base64.b64decode(unmatched['images_bytes'][2])))
 
 
 if __name__ == '__main__':
