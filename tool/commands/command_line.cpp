@@ -286,6 +286,9 @@ CommandLine CommandLineOf(const std::string& name, std::vector<std::string>::con
     if (optionsEnd != end) line.operands.insert(line.operands.end(), optionsEnd + 1, end);
     CheckWriteOptions(command, line);
     if (command.get_option_no_throw("--files-from")) CheckLists(line);
+    if (line.svgFile == "-" && command.count("--format"))
+        throw UsageError("--svg - writes the picture to standard output in place of the report: --format does not go "
+                         "with it");
     return line;
 }
 

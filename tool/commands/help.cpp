@@ -311,7 +311,9 @@ const char kStats[] =
     "                   UTF-8) give the bytes in base64\n"
     "  --svg FILE       also draws the histogram as an SVG picture, with a band for\n"
     "                   each enabled rule over the ratios it passes after its\n"
-    "                   tolerance, labelled with its attribute name\n"
+    "                   tolerance, labelled with its attribute name; --svg - draws\n"
+    "                   it on standard output in place of the report (./- for a\n"
+    "                   file of that name)\n"
     "  --all-unmatched  names every image that matches no rule\n"
     "  --stored-size    the width and height as the file stores them, orientation\n"
     "                   ignored\n";

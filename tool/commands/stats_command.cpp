@@ -30,11 +30,13 @@ int RunStats(const CommandLine& line) {
     TextConverter names(line.codePage);
     const ConditionList rules = WithUtf8Texts(LoadRuleFile(line.operands[0]).rules, names);
 
+    // "-": the picture on standard output, in place of the report.
+    const bool svgOut = line.svgFile && *line.svgFile == "-";
     // Opened before the images are read, so that a long run does not end in
     // a file that cannot be written.
     std::ofstream svg;
     std::string svgName;
-    if (line.svgFile) {
+    if (line.svgFile && !svgOut) {
         const auto path = PathFromUtf8(*line.svgFile);
         svgName = DisplayPath(path);
         errno = 0;
@@ -63,10 +65,11 @@ int RunStats(const CommandLine& line) {
     report.Finish();
 
     const LibraryStats result = stats.Result();
-    const std::string out = line.format == OutputFormat::Json ? StatsJson(result) : StatsText(result);
+    const std::string out =
+        svgOut ? StatsSvg(result) : line.format == OutputFormat::Json ? StatsJson(result) : StatsText(result);
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
-    if (line.svgFile) {
+    if (line.svgFile && !svgOut) {
         svg << StatsSvg(result);
         svg.close();
         if (!svg) throw std::runtime_error(svgName + ": cannot write the picture");
