@@ -91,11 +91,13 @@ const char kJobsWriting[] =
 
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
+    "                   [--hidden] [--exclude GLOB]... [--files-from FILE] [-0]\n"
     "                   [--codepage N] RULES PATH...\n"
     "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                   [--write-embedded [--keep-mtime]] [--remove-stale]\n"
-    "                   [--dry-run] [--stored-size] [--jobs N] [--codepage N]\n"
-    "                   RULES PATH...\n"
+    "                   [--dry-run] [--stored-size] [--jobs N] [--hidden]\n"
+    "                   [--exclude GLOB]... [--files-from FILE] [-0]\n"
+    "                   [--codepage N] RULES PATH...\n"
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
     "The size is the image's as it is shown: an image whose orientation turns it a\n"
@@ -288,7 +290,8 @@ const char kMove[] =
 
 const char kStats[] =
     "usage: quenlow stats [--format text|json] [--svg FILE] [--all-unmatched]\n"
-    "                     [--stored-size] [--jobs N] [--codepage N] RULES PATH...\n"
+    "                     [--stored-size] [--jobs N] [--hidden] [--exclude GLOB]...\n"
+    "                     [--files-from FILE] [-0] [--codepage N] RULES PATH...\n"
     "Reads the size of each image as tag does (PATH as for tag) and shows how the\n"
     "rules meet the images: how many images each rule matches; for each category\n"
     "path of the enabled rules, how many images got more than one attribute in it\n"
@@ -321,7 +324,8 @@ const char kStats[] =
 const char kUntag[] =
     "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                     [--write-embedded [--keep-mtime]] [--dry-run]\n"
-    "                     [--jobs N] [--codepage N] RULES PATH...\n"
+    "                     [--jobs N] [--hidden] [--exclude GLOB]...\n"
+    "                     [--files-from FILE] [-0] [--codepage N] RULES PATH...\n"
     "Takes every keyword that a rule of the file can give (enabled or not) out of\n"
     "each image's sidecar (--write-xmp) and out of the image file itself\n"
     "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
