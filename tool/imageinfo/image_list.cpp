@@ -107,8 +107,7 @@ void AddList(const std::string& list, const ImageListOptions& options, std::vect
         shown = DisplayPath(file);
         try {
             std::optional<WholeFile> read = ReadWholeFile(file);
-            if (!read)
-                throw FileError("cannot open: " + ErrorText(std::make_error_code(std::errc::no_such_file_or_directory)));
+            if (!read) throw FileError("cannot open: " + ErrorText(NoSuchFile()));
             bytes = std::move(read->bytes);
         } catch (const FileError& e) {
             report.Failed(shown, std::string("list of paths: ") + e.what());

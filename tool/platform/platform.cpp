@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -75,6 +76,8 @@ bool IsHidden(const std::filesystem::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
 }
 
+std::error_code NoSuchFile() { return std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()); }
+
 std::string ErrorText(const std::error_code& error) {
     // The system's texts end with a line break of their own.
     std::string text = error.message();
@@ -115,6 +118,8 @@ bool IsHidden(const std::filesystem::path& path) {
     const std::string name = path.filename().native();
     return !name.empty() && name[0] == '.';
 }
+
+std::error_code NoSuchFile() { return std::error_code(ENOENT, std::system_category()); }
 
 std::string ErrorText(const std::error_code& error) { return error.message(); }
 

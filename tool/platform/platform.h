@@ -35,6 +35,9 @@ std::string PathBytes(const std::filesystem::path& path);
 // with "."; on Windows also when it has the hidden attribute.
 bool IsHidden(const std::filesystem::path& path);
 
+// The system's error for a file that is not there.
+std::error_code NoSuchFile();
+
 // The system's text for an error code, as UTF-8.
 std::string ErrorText(const std::error_code& error);
 

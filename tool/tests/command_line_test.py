@@ -24,6 +24,11 @@ SOURCE = ''  # the source tree: examples/ and plugin/version.h
 WINDOWS = False
 
 
+def no_such_file():
+    """The system's text for a file that is not there, on the Japanese system that scripts/wine runs."""
+    return 'ファイルが見つかりません。' if WINDOWS else 'No such file or directory'
+
+
 def run(*args, cwd=None, stdin=None):
     """Exit status, stdout and stderr; both streams must be UTF-8."""
     done = subprocess.run([*TOOL, *args], capture_output=True, cwd=cwd or SOURCE, input=stdin, timeout=120)
@@ -143,8 +148,8 @@ class UsageErrors(unittest.TestCase):
                      ['tag', '--jobs=2', RULES, '--format=csv', '--', '16x9']):
             self.assertEqual(run(*args), expected, args)
         # After --, an argument that starts with - is a path.
-        self.assertEqual(run('tag', RULES, '--', '-x.png'), (1, '', 'quenlow: -x.png: cannot open: '
-                                                                    'No such file or directory\n'))
+        self.assertEqual(run('tag', RULES, '--', '-x.png'),
+                         (1, '', f'quenlow: -x.png: cannot open: {no_such_file()}\n'))
 
 
 def images(out):
@@ -253,11 +258,11 @@ class PathLists(unittest.TestCase):
                               'needs -0\n')
         status, taken, err = self.tag('--files-from', 'missing.txt', self.rules, 'c.png')
         self.assertEqual((status, taken), (1, ['c.png']))
-        self.assertEqual(err, 'quenlow: missing.txt: list of paths: cannot open: No such file or directory\n')
+        self.assertEqual(err, f'quenlow: missing.txt: list of paths: cannot open: {no_such_file()}\n')
         status, taken, err = self.tag(self.rules, '-', stdin=b'c.png\n\xff.png\n')
         self.assertEqual((status, taken[:1]), (1, ['c.png']))
         self.assertEqual(err, 'quenlow: standard input: line 2 is not UTF-8\n' if WINDOWS else
-                              'quenlow: \\xFF.png: cannot open: No such file or directory\n')
+                              f'quenlow: \\xFF.png: cannot open: {no_such_file()}\n')
 
     def test_usage_errors(self):
         cases = [
