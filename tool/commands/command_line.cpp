@@ -85,18 +85,21 @@ UsageError UnknownOption(const CLI::App& command, const std::string& typed) {
     return UsageError(name + " has no option " + typed + Suggestion(asLong, names), name);
 }
 
-// The arguments before "--" in the one form that CLI11 is handed: each option
-// alone, its value in the next argument. Everything CLI11 would refuse is
-// refused here first, in our words, so that none of CLI11's texts reach the
-// user. A value may start with "-" (--tolerance -0.01); "-" alone is an operand.
-std::vector<std::string> Normalized(const CLI::App& command, const std::vector<std::string>& arguments) {
+// The options among the arguments before "--" in the one form that CLI11 is
+// handed: each option alone, its value in the next argument. Everything CLI11
+// would refuse is refused here first, in our words, so that none of CLI11's
+// texts reach the user. A value may start with "-" (--tolerance -0.01); "-"
+// alone is an operand. The operands, what no option takes, go to operands as
+// typed: CLI11 would read "[a,b]" as a and b, and "[a]" as a.
+std::vector<std::string> Normalized(const CLI::App& command, const std::vector<std::string>& arguments,
+                                    std::vector<std::string>& operands) {
     const std::string& name = command.get_name();
     std::vector<std::string> out;
     std::vector<const CLI::Option*> seen;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.size() < 2 || argument[0] != '-') {
-            out.push_back(argument);
+            operands.push_back(argument);
             continue;
         }
         // Each option of the argument as typed, with the value written into it.
@@ -211,7 +214,6 @@ void AddOptions(CLI::App& command, CommandLine& line) {
     const std::string& name = command.get_name();
     command.set_help_flag();
     command.add_flag("-h,--help", line.help);
-    command.add_option("operands", line.operands);
     if (name == "edit") return;
     command.add_option_function<std::string>(
         "--codepage", [&line](const std::string& value) { line.codePage = ParseCodePage(value); });
@@ -271,7 +273,7 @@ CommandLine CommandLineOf(const std::string& name, std::vector<std::string>::con
     app.allow_windows_style_options(false);
     CLI::App& command = *app.add_subcommand(name);
     AddOptions(command, line);
-    std::vector<std::string> tokens = Normalized(command, std::vector<std::string>(next, optionsEnd));
+    std::vector<std::string> tokens = Normalized(command, std::vector<std::string>(next, optionsEnd), line.operands);
     tokens.insert(tokens.begin(), name);
     // CLI11 takes the arguments last first.
     std::reverse(tokens.begin(), tokens.end());
@@ -281,8 +283,6 @@ CommandLine CommandLineOf(const std::string& name, std::vector<std::string>::con
         // Normalized refuses what CLI11 would, first.
         throw UsageError("the options do not read");
     }
-    // "--" is ours to handle: CLI11 would hand what follows it to the tool,
-    // not to the command.
     if (optionsEnd != end) line.operands.insert(line.operands.end(), optionsEnd + 1, end);
     CheckWriteOptions(command, line);
     if (command.get_option_no_throw("--files-from")) CheckLists(line);

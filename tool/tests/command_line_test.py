@@ -147,9 +147,11 @@ class UsageErrors(unittest.TestCase):
         for args in (['tag', '--format=csv', '-j2', RULES, '16x9'], ['tag', RULES, '-j', '2', '16x9', '--format', 'csv'],
                      ['tag', '--jobs=2', RULES, '--format=csv', '--', '16x9']):
             self.assertEqual(run(*args), expected, args)
-        # After --, an argument that starts with - is a path.
-        self.assertEqual(run('tag', RULES, '--', '-x.png'),
-                         (1, '', f'quenlow: -x.png: cannot open: {no_such_file()}\n'))
+        # After --, an argument that starts with - is a path; operands are
+        # taken as typed, brackets too.
+        for args in (['--', '-x.png'], ['[1x1]'], ['[a.png,b.png]']):
+            self.assertEqual(run('tag', RULES, *args),
+                             (1, '', f'quenlow: {args[-1]}: cannot open: {no_such_file()}\n'), args)
 
 
 def images(out):
