@@ -43,8 +43,9 @@ const char kTool[] =
     "\n"
     "Exit status: 0 all went well; 1 an image could not be read or a sidecar or\n"
     "image file not written (tag, untag, stats, explain), or check reported a rule;\n"
-    "2 wrong usage, a rule file that does not load, a rule change refused, or an\n"
-    "output file that cannot be written; 130 interrupted (Ctrl-C).\n";
+    "2 wrong usage, a rule file that does not load, a rule change refused, or output\n"
+    "that cannot be written (a closed pipe ends a command quietly); 130 a run\n"
+    "interrupted by Ctrl-C (143 by SIGTERM, 129 by SIGHUP).\n";
 
 const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is\n"
