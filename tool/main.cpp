@@ -20,8 +20,11 @@ namespace {
 
 int Dispatch(const CommandLine& line) {
     const std::string& command = line.command;
-    if (line.help || command.empty()) {
-        if (command.empty() && !line.help) throw UsageError("no command given");
+    if (line.version) {
+        WriteOutput(VersionText());
+        return 0;
+    }
+    if (line.help) {
         WriteOutput(HelpText(command));
         return 0;
     }
@@ -39,6 +42,10 @@ int Dispatch(const CommandLine& line) {
     if (command == "move") return RunMove(line);
 #if defined(_WIN32)
     if (command == "edit") return RunEdit(line);
+#else
+    if (command == "edit")
+        throw UsageError("edit is a command of the Windows tool (the rule list dialog); here new, add, set, remove, "
+                         "enable, disable and move change rule files");
 #endif
     throw UsageError("unknown command '" + command + "'");
 }
@@ -53,10 +60,14 @@ int Ended(int status) {
 int Run(const std::vector<std::string>& arguments) {
     PrepareStandardStreams();
     int status = 2;
+    std::string command;  // once the command line has read
     try {
-        status = Dispatch(ParseCommandLine(arguments));
+        const CommandLine line = ParseCommandLine(arguments);
+        command = line.command;
+        status = Dispatch(line);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "quenlow: %s (see quenlow --help)\n", e.what());
+        const std::string& about = e.Command().empty() ? command : e.Command();
+        std::fprintf(stderr, "quenlow: %s (see quenlow %s%s--help)\n", e.what(), about.c_str(), about.empty() ? "" : " ");
     } catch (const RuleFileError& e) {
         std::fprintf(stderr, "quenlow: %s\n", e.what());
     } catch (const std::exception& e) {

@@ -3,9 +3,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tool/embedded/embedded_options.h"
+#include "tool/imageinfo/image_list.h"
 #include "tool/output/tag_writer.h"
 #include "tool/parallel/jobs.h"
 #include "tool/rules/rule_input.h"
@@ -14,11 +16,19 @@
 // A command line the tool cannot run; what() says why.
 class UsageError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // command: whose --help tells more; empty for the command that was run, or
+    // the tool's help when none was.
+    explicit UsageError(const std::string& what, std::string command = std::string())
+        : std::runtime_error(what), _command(std::move(command)) {}
+    const std::string& Command() const { return _command; }
+
+private:
+    std::string _command;
 };
 
+// quenlow --version | --help | help [COMMAND]
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
-// tag, untag and stats also: [--jobs N]
+// tag, untag and stats also: [--jobs N] [--hidden] [--exclude GLOB]... [--files-from FILE] [-0]
 // tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] --write-embedded [--keep-mtime]
 //                    [--remove-stale] [--dry-run]; untag the same but --remove-stale
 // stats also: [--svg FILE] [--all-unmatched]; show also --format text|json
@@ -28,10 +38,12 @@ public:
 struct CommandLine {
     std::string command;  // empty when none was given
     bool help = false;
+    bool version = false;
     OutputFormat format = OutputFormat::Text;
     unsigned codePage = 932;  // of the rule file's texts
     bool storedSize = false;  // the size the file stores, not the size shown
     Jobs jobs = Jobs::Automatic();  // tag, untag, stats: how many images are worked on at once
+    ImageListOptions images;        // tag, untag, stats: what folder walks take
     SidecarOptions sidecars;
     EmbeddedOptions embedded;
     std::optional<std::string> svgFile;  // stats: where to draw the picture
@@ -44,7 +56,10 @@ struct CommandLine {
     std::vector<std::string> operands;
 };
 
-// Options may stand anywhere after the command; "--" ends them. Throws
-// UsageError for an unknown command or option, an option the command does not
-// take, or a bad value.
+// Options may stand anywhere after the command; "--" ends them. A value
+// follows its option (--jobs 4, --jobs=4, -j 4, -j4); short flags may be
+// joined (-0j4). Throws UsageError, in the tool's own words, for an unknown
+// command or option (naming the nearest known one), an option the command
+// does not take, a value missing or given to a flag, an option given twice,
+// or a bad value.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -60,7 +60,8 @@ int RunExplain(const CommandLine& line) {
     }
     const ImageSize size = header ? ShownSize(*header) : *given;
 
-    Print("image " + imageName + ": " + SizeText(size) + ", ratio " + NumberText(ImageRatio(size.width, size.height)));
+    Print("image " + imageName + ": " + SizeText(size) + ", ratio " +
+          NumberText(ImageRatio(size.width, size.height), kRatioDigits));
     if (header)
         Print("  stored " + SizeText(header->stored) + ", orientation " + std::to_string(header->orientation) + ": " +
               OrientationText(header->orientation));

@@ -1,12 +1,15 @@
 #include "help.h"
 
 #include "command_line.h"
+#include "plugin/version.h"
 #include "tool/imageinfo/image_header.h"
+#include "tool/imageinfo/library_versions.h"
 
 namespace {
 
 const char kTool[] =
     "usage: quenlow COMMAND [OPTIONS] ARGUMENTS...\n"
+    "       quenlow help [COMMAND] | --help | --version\n"
     "Gives images attributes from their aspect ratio by the rules of a rule file.\n"
     "\n"
     "commands:\n"
@@ -27,16 +30,25 @@ const char kTool[] =
     "  move RULES N TO          move rule N to position TO\n"
     "  untag RULES PATH...      take the keywords that tag wrote out of sidecars and\n"
     "                           image files\n"
-#if defined(_WIN32)
-    "  edit RULES               edit the rules in the rule list dialog and save them\n"
-#endif
+    "  edit RULES               Windows only: edit the rules in the rule list dialog\n"
+    "                           and save them\n"
+    "  help [COMMAND]           this text, or what quenlow COMMAND --help tells\n"
+    "\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the tool's version and the image libraries' it reads and\n"
+    "                 writes images with, to quote in a report\n"
     "\n"
     "RULES is a rule file; any other file (an image, an empty file, another\n"
     "program's settings) is an error, and no command writes into it.\n"
     "\n"
-    "See quenlow COMMAND --help. Exit status: 0 success, 1 an image could not be\n"
-    "read or check reported a rule, 2 wrong usage, a rule file that does not load or\n"
-    "output that cannot be written (a closed pipe ends a command quietly), 130 a run\n"
+    "A command's options follow it, among its arguments in any order, each value\n"
+    "after its option (--jobs 4, --jobs=4, -j 4, -j4); -- ends the options, for an\n"
+    "argument that starts with -. See quenlow COMMAND --help.\n"
+    "\n"
+    "Exit status: 0 all went well; 1 an image could not be read or a sidecar or\n"
+    "image file not written (tag, untag, stats, explain), or check reported a rule;\n"
+    "2 wrong usage, a rule file that does not load, a rule change refused, or output\n"
+    "that cannot be written (a closed pipe ends a command quietly); 130 a run\n"
     "interrupted by Ctrl-C (143 by SIGTERM, 129 by SIGHUP).\n";
 
 const char kCodePage[] =
@@ -44,10 +56,38 @@ const char kCodePage[] =
     "                 UTF-8, and a byte that does not convert is shown as \\xHH\n";
 
 const char kJobs[] =
-    "  --jobs N       work on N images at once, 1 to 64; by default as many as the\n"
+    "  -j, --jobs N   work on N images at once, 1 to 64; by default as many as the\n"
     "                 machine has cores, and more (up to 64) while the files are slow\n"
     "                 to open, as on a network share. Output, errors and exit status\n"
     "                 are the same for any N, in the same order\n";
+
+const char kWalk[] =
+    "  --hidden       also take hidden files and enter hidden folders (a name that\n"
+    "                 starts with \".\", such as macOS's ._IMG_0001.JPG; on Windows\n"
+    "                 also the hidden attribute) and a NAS's folders of thumbnails\n"
+    "                 and deleted files (@eaDir, #recycle, .@__thumb, .thumbnails),\n"
+    "                 which folder walks leave out, as ripgrep and fd do\n"
+    "  --exclude GLOB leave out of folder walks the files and folders that GLOB\n"
+    "                 matches, as in ripgrep and fd; may be given more than once. A\n"
+    "                 GLOB without / is matched against names (--exclude '*.dng'),\n"
+    "                 one with / against the path below the folder named (--exclude\n"
+    "                 2020/raw), one ending in / against folders only (raw/). * and\n"
+    "                 ? stay within a name, ** spans folders, [abc] [a-z] [!a-z]\n"
+    "                 match one of a set or not ([*] a *); letter case counts.\n"
+    "                 A file or folder named as PATH is taken whatever --hidden and\n"
+    "                 --exclude say, and what is below it walked\n";
+
+// Paths from lists, for the commands that take PATH...
+const char kLists[] =
+    "  --files-from FILE\n"
+    "                 also the paths that FILE lists (- for standard input), after\n"
+    "                 the operands'. A list, here or from PATH -, names a file or\n"
+    "                 folder a line (a CR before the line end and empty lines are\n"
+    "                 ignored; on Windows the names are UTF-8), each taken as if\n"
+    "                 named as PATH but never as a size, as find lists them:\n"
+    "                 find photos -name '*.jpg' -print0 | quenlow tag -0 RULES -\n"
+    "  -0, --null     a list's names end in NUL, as find -print0 writes them, not\n"
+    "                 in a line end: for names that hold line breaks\n";
 
 const char kJobsWriting[] =
     "                 (with --write-embedded no more than the cores by default, each\n"
@@ -56,11 +96,13 @@ const char kJobsWriting[] =
 
 const char kTag[] =
     "usage: quenlow tag [--format text|csv|json] [--stored-size] [--jobs N]\n"
+    "                   [--hidden] [--exclude GLOB]... [--files-from FILE] [-0]\n"
     "                   [--codepage N] RULES PATH...\n"
     "       quenlow tag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                   [--write-embedded [--keep-mtime]] [--remove-stale]\n"
-    "                   [--dry-run] [--stored-size] [--jobs N] [--codepage N]\n"
-    "                   RULES PATH...\n"
+    "                   [--dry-run] [--stored-size] [--jobs N] [--hidden]\n"
+    "                   [--exclude GLOB]... [--files-from FILE] [-0]\n"
+    "                   [--codepage N] RULES PATH...\n"
     "Reads the width and height of each image from its file header and prints the\n"
     "attributes of every enabled rule the image passes, with their category paths.\n"
     "The size is the image's as it is shown: an image whose orientation turns it a\n"
@@ -69,8 +111,10 @@ const char kTag[] =
     "\n"
     "PATH is an image file, read by its content whatever its name; a folder, whose\n"
     "files with an image format's extension (any letter case) are taken recursively\n"
-    "in name order, without entering linked folders; or WIDTHxHEIGHT, an image of\n"
-    "that size (write ./640x480 for a file of that name).\n";
+    "in name order, without entering linked folders, and leaving out hidden files\n"
+    "and folders and a NAS's unless asked (--hidden); WIDTHxHEIGHT, an image of\n"
+    "that size (write ./640x480 for a file of that name); or -, the paths that\n"
+    "standard input lists (below).\n";
 
 const char kTagOptions[] =
     "\n"
@@ -79,7 +123,11 @@ const char kTagOptions[] =
     "                 attribute, one with empty attribute fields for an image with\n"
     "                 none\n"
     "  --format json  an array of {\"image\",\"width\",\"height\",\"attributes\":[{\"name\",\n"
-    "                 \"category\"}]}, one image per line\n"
+    "                 \"category\"}]}, one image per line; a file name that is not\n"
+    "                 UTF-8 (possible on Linux) shows each byte that is not as \\xHH\n"
+    "                 in text and JSON; CSV holds its bytes as they are, and JSON\n"
+    "                 adds them in base64 as \"image_bytes\", so that a script can\n"
+    "                 open the file\n"
     "  --stored-size  the width and height as the file stores them, orientation\n"
     "                 ignored\n"
     "  --write-xmp    instead of listing the attributes, merge them into each image's\n"
@@ -154,7 +202,10 @@ const char kExplain[] =
     "ratio was compared with (the rule's ratio with the tolerance applied) and\n"
     "whether it held, and the result; then the attributes the image gets. For an\n"
     "image file it shows the size as shown, which the rules are tested with, and\n"
-    "the size stored in the file with its orientation.\n";
+    "the size stored in the file with its orientation. Ratios are shown to 6\n"
+    "significant digits; where a bound and the image's ratio are not equal but\n"
+    "read the same so, the bound takes as many more digits as tell them apart,\n"
+    "and its line gives the image's ratio to as many.\n";
 
 const char kCheck[] =
     "usage: quenlow check [--codepage N] RULES\n"
@@ -264,7 +315,8 @@ const char kMove[] =
 
 const char kStats[] =
     "usage: quenlow stats [--format text|json] [--svg FILE] [--all-unmatched]\n"
-    "                     [--stored-size] [--jobs N] [--codepage N] RULES PATH...\n"
+    "                     [--stored-size] [--jobs N] [--hidden] [--exclude GLOB]...\n"
+    "                     [--files-from FILE] [-0] [--codepage N] RULES PATH...\n"
     "Reads the size of each image as tag does (PATH as for tag) and shows how the\n"
     "rules meet the images: how many images each rule matches; for each category\n"
     "path of the enabled rules, how many images got more than one attribute in it\n"
@@ -281,10 +333,15 @@ const char kStats[] =
     "  --format text    a report for a terminal, at most 80 columns wide\n"
     "  --format json    one object: images, unreadable, without_ratio, rules (with\n"
     "                   the range of ratios each passes), categories, unmatched,\n"
-    "                   common_ratios, histogram\n"
+    "                   common_ratios, histogram. A file name that is not UTF-8\n"
+    "                   shows escapes as in tag's JSON; an example's image_bytes\n"
+    "                   and unmatched's images_bytes (null for a name that is\n"
+    "                   UTF-8) give the bytes in base64\n"
     "  --svg FILE       also draws the histogram as an SVG picture, with a band for\n"
     "                   each enabled rule over the ratios it passes after its\n"
-    "                   tolerance, labelled with its attribute name\n"
+    "                   tolerance, labelled with its attribute name; --svg - draws\n"
+    "                   it on standard output in place of the report (./- for a\n"
+    "                   file of that name)\n"
     "  --all-unmatched  names every image that matches no rule\n"
     "  --stored-size    the width and height as the file stores them, orientation\n"
     "                   ignored\n";
@@ -292,7 +349,8 @@ const char kStats[] =
 const char kUntag[] =
     "usage: quenlow untag [--write-xmp [--xmp-name image.ext.xmp|image.xmp]]\n"
     "                     [--write-embedded [--keep-mtime]] [--dry-run]\n"
-    "                     [--jobs N] [--codepage N] RULES PATH...\n"
+    "                     [--jobs N] [--hidden] [--exclude GLOB]...\n"
+    "                     [--files-from FILE] [-0] [--codepage N] RULES PATH...\n"
     "Takes every keyword that a rule of the file can give (enabled or not) out of\n"
     "each image's sidecar (--write-xmp) and out of the image file itself\n"
     "(--write-embedded): the way back from tag. No other keyword and nothing else\n"
@@ -303,12 +361,12 @@ const char kUntag[] =
     "gives a line on stderr and exit status 1 at the end. Interruptions and the\n"
     "temporary files of killed runs as for tag.\n";
 
-#if defined(_WIN32)
 const char kEdit[] =
     "usage: quenlow edit RULES\n"
-    "Opens the rule list dialog on the rules of the file and saves them into it\n"
-    "when the dialog is closed. quenlow new makes a rule file to start from.\n";
-#endif
+    "Windows only. Opens the rule list dialog on the rules of the file and saves\n"
+    "them into it when the dialog is closed; quenlow new makes a rule file to start\n"
+    "from. Elsewhere the commands new, add, set, remove, enable, disable and move\n"
+    "change rule files.\n";
 
 // The extensions of image files in folders, wrapped at 80 columns.
 std::string Extensions() {
@@ -328,21 +386,25 @@ std::string Extensions() {
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
     if (command == "tag")
-        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kJobs + kJobsWriting + kCodePage +
-               kReadEnd + kWriteEnd + kStopping;
+        return std::string(kTag) + FormatsRead() + Extensions() + kTagOptions + kWalk + kLists + kJobs + kJobsWriting +
+               kCodePage + kReadEnd + kWriteEnd + kStopping;
     if (command == "explain") return std::string(kExplain) + "\n" + kCodePage;
     if (command == "check") return std::string(kCheck) + "\n" + kCodePage;
     if (command == "show") return std::string(kShow) + "\n" + kCodePage;
-    if (command == "stats") return std::string(kStats) + kJobs + kCodePage + kReadEnd + kStopping;
+    if (command == "stats") return std::string(kStats) + kWalk + kLists + kJobs + kCodePage + kReadEnd + kStopping;
     if (command == "new") return std::string(kNew) + kChanges;
     if (command == "add") return std::string(kAdd) + kConditions + kChanges;
     if (command == "set") return std::string(kSet) + kConditions + kChanges;
     if (command == "remove") return std::string(kRemove) + kChanges;
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
-    if (command == "untag") return std::string(kUntag) + "\n" + kJobs + kJobsWriting + kCodePage;
-#if defined(_WIN32)
+    if (command == "untag") return std::string(kUntag) + "\n" + kWalk + kLists + kJobs + kJobsWriting + kCodePage;
     if (command == "edit") return kEdit;
-#endif
     throw UsageError("unknown command '" + command + "'");
+}
+
+std::string VersionText() {
+    std::string text = "quenlow " QUENLOW_VERSION_TEXT "\n";
+    for (const LibraryVersion& library : ImageLibraryVersions()) text += library.name + " " + library.version + "\n";
+    return text;
 }

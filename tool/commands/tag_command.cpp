@@ -62,14 +62,14 @@ int WriteKeywords(const CommandLine& line, const ConditionList& fileRules, TextC
 }  // namespace
 
 int RunTag(const CommandLine& line) {
-    if (line.operands.size() < 2)
+    if (line.operands.size() < (line.images.filesFrom ? 1 : 2))
         throw UsageError(line.command + " needs a rule file and at least one image or folder");
     TextConverter names(line.codePage);
     const ConditionList fileRules = LoadRuleFile(line.operands[0]).rules;
 
     RunReport report;
     const std::vector<std::string> paths(line.operands.begin() + 1, line.operands.end());
-    const std::vector<ImageEntry> images = CollectImages(paths, report);
+    const std::vector<ImageEntry> images = CollectImages(paths, line.images, report);
     report.Begin(images.size());
 
     if (line.sidecars.write || line.embedded.write) return WriteKeywords(line, fileRules, names, images, report);
@@ -83,7 +83,7 @@ int RunTag(const CommandLine& line) {
             if (read.size) {
                 AttributeResult attributes;
                 CollectAttributes(rules, read.size->width, read.size->height, attributes);
-                writer.Image(images[i].name, *read.size, attributes);
+                writer.Image(images[i].name, RawName(images[i]), *read.size, attributes);
             } else {
                 report.Failed(images[i].name, read.error);
             }

@@ -1,5 +1,7 @@
 #include "tag_writer.h"
 
+#include <algorithm>
+
 #include "plugin/attribute_result.h"
 #include "tool/platform/standard_output.h"
 
@@ -14,7 +16,8 @@ void TagWriter::End() {
     if (_format == OutputFormat::Json) WriteOutput(_first ? "]\n" : "\n]\n");
 }
 
-void TagWriter::Image(const std::string& name, ImageSize size, const AttributeResult& attributes) {
+void TagWriter::Image(const std::string& name, const std::string& rawName, ImageSize size,
+                      const AttributeResult& attributes) {
     const std::string width = std::to_string(size.width), height = std::to_string(size.height);
     const std::size_t count = attributes.Size();
     std::string line;
@@ -28,7 +31,7 @@ void TagWriter::Image(const std::string& name, ImageSize size, const AttributeRe
         line += "\n";
         break;
     case OutputFormat::Csv: {
-        const std::string start = CsvField(name) + "," + width + "," + height + ",";
+        const std::string start = CsvField(rawName.empty() ? name : rawName) + "," + width + "," + height + ",";
         if (count == 0) line = start + ",\r\n";
         for (std::size_t i = 0; i < count; ++i)
             line += start + CsvField(attributes.AttName(i)) + "," + CsvField(attributes.CatPath(i)) + "\r\n";
@@ -36,7 +39,7 @@ void TagWriter::Image(const std::string& name, ImageSize size, const AttributeRe
     }
     case OutputFormat::Json:
         line = _first ? "\n" : ",\n";
-        line += "{\"image\":" + JsonString(name) + ",\"width\":" + width + ",\"height\":" + height +
+        line += "{" + JsonImageFields("image", name, rawName) + ",\"width\":" + width + ",\"height\":" + height +
                 ",\"attributes\":[";
         for (std::size_t i = 0; i < count; ++i) {
             if (i) line += ",";
@@ -72,6 +75,25 @@ std::string JsonString(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+std::string JsonImageFields(const std::string& key, const std::string& name, const std::string& rawName) {
+    std::string out = "\"" + key + "\":" + JsonString(name);
+    if (!rawName.empty()) out += ",\"" + key + "_bytes\":\"" + Base64(rawName) + "\"";
+    return out;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        unsigned long group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < count ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        for (std::size_t k = 0; k < 4; ++k) out += k <= count ? kDigits[group >> (18 - 6 * k) & 0x3F] : '=';
+    }
+    return out;
 }
 
 std::string CsvField(const std::string& text) {

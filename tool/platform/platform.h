@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -19,8 +20,26 @@ bool StderrIsTerminalOfItsOwn();
 // A path from a UTF-8 command-line argument.
 std::filesystem::path PathFromUtf8(const std::string& text);
 
+// A path named in a list of paths: on Linux the bytes as they are; on Windows
+// UTF-8, and nothing when they are not.
+std::optional<std::filesystem::path> PathFromListed(const std::string& bytes);
+
+// All of standard input, in binary; false when it cannot be read.
+bool ReadStandardInput(std::string& bytes);
+
 // A path as UTF-8 for output; bytes that are not UTF-8 are escaped.
 std::string DisplayPath(const std::filesystem::path& path);
+
+// A path's bytes, for patterns and for scripts: on Linux the file system's
+// own, which need not be UTF-8; on Windows UTF-8.
+std::string PathBytes(const std::filesystem::path& path);
+
+// Whether a file or folder is hidden, as listings take it: its name starts
+// with "."; on Windows also when it has the hidden attribute.
+bool IsHidden(const std::filesystem::path& path);
+
+// The system's error for a file that is not there.
+std::error_code NoSuchFile();
 
 // The system's text for an error code, as UTF-8.
 std::string ErrorText(const std::error_code& error);

@@ -1,16 +1,29 @@
 #include "explanation.h"
 
+#include <cmath>
+
 #include "plugin/ratio_bounds.h"
 #include "tool/text/number_text.h"
 
 namespace {
 
-std::string BoundLine(const RatioSide& bound, bool lower, double tolerance, bool holds) {
+// The fewest digits, kRatioDigits or more, at which a bound and the image's
+// ratio read differently; 17 tell any two doubles apart.
+int DigitsToTell(double bound, double ratio) {
+    int digits = kRatioDigits;
+    if (bound == ratio || !std::isfinite(bound) || !std::isfinite(ratio)) return digits;
+    while (digits < 17 && NumberText(bound, digits) == NumberText(ratio, digits)) ++digits;
+    return digits;
+}
+
+std::string BoundLine(const RatioSide& bound, bool lower, double tolerance, double ratio, bool holds) {
+    const int digits = DigitsToTell(bound.value, ratio);
     std::string line = "ratio ";
     line += lower ? (bound.strict ? "> " : ">= ") : (bound.strict ? "< " : "<= ");
-    line += NumberText(bound.value) + " (" + std::to_string(bound.width) + ":" + std::to_string(bound.height) +
-            " = " + NumberText(bound.term) + (lower ? " minus" : " plus") + " tolerance " +
-            NumberText(tolerance) + "): " + (holds ? "holds" : "fails");
+    line += NumberText(bound.value, digits) + " (" + std::to_string(bound.width) + ":" + std::to_string(bound.height) +
+            " = " + NumberText(bound.term, kRatioDigits) + (lower ? " minus" : " plus") + " tolerance " +
+            NumberText(tolerance, kRatioDigits) + "): " + (holds ? "holds" : "fails");
+    if (digits > kRatioDigits) line += " (the ratio is " + NumberText(ratio, digits) + ")";
     return line;
 }
 
@@ -32,11 +45,11 @@ TestExplanation ExplainTest(const Condition& rule, std::int32_t width, std::int3
     const bool lowerHolds = bounds.LowerHolds(ratio);
     const bool upperHolds = bounds.UpperHolds(ratio);
     if (bounds.lower.present)
-        explanation.lines.push_back(BoundLine(bounds.lower, true, rule._hint, lowerHolds));
+        explanation.lines.push_back(BoundLine(bounds.lower, true, rule._hint, ratio, lowerHolds));
     else if (!bounds.typeA)
         explanation.lines.push_back(NoBoundLine("lower", bounds.lowerCode));
     if (bounds.upper.present)
-        explanation.lines.push_back(BoundLine(bounds.upper, false, rule._hint, upperHolds));
+        explanation.lines.push_back(BoundLine(bounds.upper, false, rule._hint, ratio, upperHolds));
     else if (!bounds.typeA)
         explanation.lines.push_back(NoBoundLine("upper", bounds.upperCode));
     explanation.holds = bounds.Passes(ratio);

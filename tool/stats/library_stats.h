@@ -8,7 +8,7 @@
 #include "rule_band.h"
 
 // What stats found in a set of images, ready for the text, JSON and SVG
-// forms. Every text is UTF-8.
+// forms. Every text is UTF-8, but the raw names of images.
 struct LibraryStats {
     struct Rule {
         std::string name;
@@ -20,6 +20,7 @@ struct LibraryStats {
     // An image that got more than one attribute of a category.
     struct Overlap {
         std::string image;
+        std::string rawImage;  // RawName of the image
         std::vector<std::string> attributes;
     };
     struct Category {
@@ -45,6 +46,7 @@ struct LibraryStats {
     std::vector<Category> categories;  // of the enabled rules, in order of first use
     std::size_t unmatched = 0;   // images that match no rule
     std::vector<std::string> unmatchedImages;  // the first of them, or all when asked
+    std::vector<std::string> unmatchedRaw;     // RawName of each
     std::size_t withoutRatio = 0;  // a width or height of 0: left out of the ratios
     std::vector<CommonRatio> commonRatios;  // most images first
     std::vector<HistogramBin> histogram;

@@ -20,7 +20,7 @@ StatsAccumulator::StatsAccumulator(const ConditionList& rules, std::size_t unmat
     _given.resize(_stats.categories.size());
 }
 
-void StatsAccumulator::Add(const std::string& image, ImageSize size) {
+void StatsAccumulator::Add(const std::string& image, const std::string& rawImage, ImageSize size) {
     ++_stats.images;
     for (auto& given : _given) given.clear();
     bool matched = false;
@@ -40,13 +40,16 @@ void StatsAccumulator::Add(const std::string& image, ImageSize size) {
         if (_given[c].size() < 2) continue;
         ++category.overlapping;
         if (category.examples.size() == kExamplesPerCategory) continue;
-        LibraryStats::Overlap example{image, {}};
+        LibraryStats::Overlap example{image, rawImage, {}};
         for (const std::size_t k : _given[c]) example.attributes.push_back(_stats.rules[k].name);
         category.examples.push_back(example);
     }
     if (!matched) {
         ++_stats.unmatched;
-        if (_stats.unmatchedImages.size() < _unmatchedListed) _stats.unmatchedImages.push_back(image);
+        if (_stats.unmatchedImages.size() < _unmatchedListed) {
+            _stats.unmatchedImages.push_back(image);
+            _stats.unmatchedRaw.push_back(rawImage);
+        }
     }
 
     const double ratio = ImageRatio(size.width, size.height);

@@ -23,7 +23,8 @@ public:
     // rules with UTF-8 texts; unmatchedListed: how many unmatched images to name.
     StatsAccumulator(const ConditionList& rules, std::size_t unmatchedListed);
 
-    void Add(const std::string& image, ImageSize size);
+    // rawImage: RawName of the image.
+    void Add(const std::string& image, const std::string& rawImage, ImageSize size);
     void AddUnreadable() { ++_stats.unreadable; }
 
     LibraryStats Result() const;

@@ -1,5 +1,6 @@
 #include "stats_json.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ratio_names.h"
@@ -34,8 +35,8 @@ std::string Rule(const LibraryStats::Rule& rule) {
 
 std::string Category(const LibraryStats::Category& category) {
     const auto example = [](const LibraryStats::Overlap& overlap) {
-        return "{\"image\":" + JsonString(overlap.image) + ",\"attributes\":" + Array(overlap.attributes, JsonString) +
-               "}";
+        return "{" + JsonImageFields("image", overlap.image, overlap.rawImage) +
+               ",\"attributes\":" + Array(overlap.attributes, JsonString) + "}";
     };
     return "{\"category\":" + JsonString(category.path) + ",\"overlapping\":" + std::to_string(category.overlapping) +
            ",\"none\":" + std::to_string(category.none) + ",\"examples\":" + Array(category.examples, example) + "}";
@@ -53,6 +54,14 @@ std::string Bin(const LibraryStats::HistogramBin& bin) {
            std::to_string(bin.count) + ",\"rules\":" + Array(bin.rules, index) + "}";
 }
 
+// Beside the unmatched images, where a name is not UTF-8, the bytes of each
+// name: null for those that are.
+std::string UnmatchedBytes(const std::vector<std::string>& raw) {
+    if (std::all_of(raw.begin(), raw.end(), [](const std::string& name) { return name.empty(); })) return "";
+    const auto bytes = [](const std::string& name) { return name.empty() ? "null" : "\"" + Base64(name) + "\""; };
+    return ",\n\"images_bytes\":" + Array(raw, bytes, ",\n");
+}
+
 }  // namespace
 
 std::string StatsJson(const LibraryStats& stats) {
@@ -61,7 +70,7 @@ std::string StatsJson(const LibraryStats& stats) {
            ",\"without_ratio\":" + std::to_string(stats.withoutRatio) + ",\n\"rules\":" +
            Array(stats.rules, Rule, line) + ",\n\"categories\":" + Array(stats.categories, Category, line) +
            ",\n\"unmatched\":{\"count\":" + std::to_string(stats.unmatched) +
-           ",\"images\":" + Array(stats.unmatchedImages, JsonString, line) + "}" +
+           ",\"images\":" + Array(stats.unmatchedImages, JsonString, line) + UnmatchedBytes(stats.unmatchedRaw) + "}" +
            ",\n\"common_ratios\":" + Array(stats.commonRatios, CommonRatio, line) +
            ",\n\"histogram\":" + Array(stats.histogram, Bin, line) + "}\n";
 }

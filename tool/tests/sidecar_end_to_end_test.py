@@ -344,7 +344,7 @@ class Errors(SidecarTest):
                      ['--write-xmp', '--format', 'json'], ['--write-xmp', '--xmp-name', 'photo.xmp']):
             status, out, err = run('tag', *args, self.rules, 'images', cwd=self.tmp)
             self.assertEqual((status, out), (2, ''), args)
-            self.assertIn('see quenlow --help', err, args)
+            self.assertIn('see quenlow tag --help', err, args)
 
 
 if __name__ == '__main__':

@@ -186,6 +186,15 @@ class Stats(unittest.TestCase):
         unit = float(bars[0].get('height')) / counts[min(counts)]
         self.assertEqual([round(float(b.get('height')) / unit, 2) for b in bars], [counts[k] for k in sorted(counts)])
 
+    def test_svg_to_standard_output_in_place_of_the_report(self):
+        svg = os.path.join(self.tmp, 'stats.svg')
+        self.assertEqual(self.stats('--svg', svg, self.rules, 'lib')[0], 0)
+        status, out, err = self.stats('--svg', '-', self.rules, 'lib')
+        with open(svg, encoding='utf-8') as f:
+            self.assertEqual((status, out, err), (0, f.read(), ''))
+        self.assertFalse(os.path.exists(os.path.join(self.tmp, '-')))
+        ET.fromstring(out.encode())
+
     def test_errors(self):
         damaged = os.path.join(self.tmp, 'lib', 'damaged.png')
         with open(damaged, 'wb') as f:
@@ -199,6 +208,7 @@ class Stats(unittest.TestCase):
             (['--svg', self.tmp, self.rules, '1x1'], f'quenlow: {self.tmp}: cannot write the picture: '),
             ([os.path.join(self.tmp, 'missing.ini'), '1x1'], 'cannot read the rule file'),
             ([self.rules], 'stats needs a rule file and at least one image or folder'),
+            (['--svg', '-', '--format', 'text', self.rules, '1x1'], '--svg - writes the picture to standard output'),
         ]
         for args, message in cases:
             status, out, err = self.stats(*args)
