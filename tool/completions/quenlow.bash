@@ -6,7 +6,7 @@ _quenlow() {
     # --format=json as one word, as the tool takes it.
     _init_completion -s -n = || return
 
-    local commands='tag untag explain check show stats new add set remove enable disable move'
+    local commands='tag untag explain check show stats new add set remove enable disable move edit help'
     # The command is the first word that is no option; options may follow it
     # anywhere, -- ends them.
     local command='' operands=0 ended='' i
@@ -16,7 +16,8 @@ _quenlow() {
                 --)
                     [[ $command ]] && ended=1
                     continue ;;
-                --format | --xmp-name | --svg | --codepage | --jobs | --at | --tolerance | --name | --condition | --category)
+                --format | --xmp-name | --svg | --codepage | --jobs | -j | --exclude | --files-from | --at | --tolerance | --name | \
+                    --condition | --category)
                     ((i++))
                     continue ;;
                 -*) continue ;;
@@ -30,7 +31,7 @@ _quenlow() {
     done
 
     if [[ ! $command ]]; then
-        COMPREPLY=($(compgen -W "$commands -h --help" -- "$cur"))
+        COMPREPLY=($(compgen -W "$commands -h --help -V --version" -- "$cur"))
         return
     fi
 
@@ -47,7 +48,10 @@ _quenlow() {
             --svg)
                 _filedir svg
                 return ;;
-            --codepage | --jobs | --at | --tolerance | --name | --condition | --category)
+            --files-from)
+                _filedir
+                return ;;
+            --codepage | --jobs | -j | --exclude | --at | --tolerance | --name | --condition | --category)
                 return ;;
         esac
         $split && return
@@ -55,10 +59,10 @@ _quenlow() {
         if [[ $cur == -* ]]; then
             local options='-h --help --codepage'
             case $command in
-                tag) options+=' --format --stored-size --jobs --write-xmp --xmp-name --write-embedded --keep-mtime
+                tag) options+=' --format --stored-size --jobs -j --hidden --exclude --files-from -0 --null --write-xmp --xmp-name --write-embedded --keep-mtime
                                --remove-stale --dry-run' ;;
-                untag) options+=' --jobs --write-xmp --xmp-name --write-embedded --keep-mtime --dry-run' ;;
-                stats) options+=' --format --svg --all-unmatched --stored-size --jobs' ;;
+                untag) options+=' --jobs -j --hidden --exclude --files-from -0 --null --write-xmp --xmp-name --write-embedded --keep-mtime --dry-run' ;;
+                stats) options+=' --format --svg --all-unmatched --stored-size --jobs -j --hidden --exclude --files-from -0 --null' ;;
                 show) options+=' --format' ;;
                 new) options+=' --examples --force' ;;
                 add) options+=' --category --tolerance --off --at' ;;
@@ -69,9 +73,11 @@ _quenlow() {
         fi
     fi
 
-    # The rule file first; then the images and folders of the commands that
-    # read them.
-    if ((operands == 0)); then
+    # help takes a command; the others the rule file first, then the images
+    # and folders of the commands that read them.
+    if [[ $command == help ]]; then
+        ((operands == 0)) && COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+    elif ((operands == 0)); then
         _filedir ini
     else
         case $command in

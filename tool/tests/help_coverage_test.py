@@ -38,11 +38,15 @@ class Help:
         tool = quenlow_help()
         listing = tool.split('\ncommands:\n', 1)[1].split('\n\n', 1)[0]
         self.commands = re.findall(r'^  ([a-z]+) ', listing, re.M)
-        self.tool_options = sorted(set(OPTION.findall(tool)))
+        # The tool's own options are those its list of options names, not the
+        # commands' options that its text gives as examples.
+        listed = '\n'.join(line for line in tool.split('\n') if re.match(r'  -', line))
+        self.tool_options = sorted(set(OPTION.findall(listed)))
         self.options = {}
         self.values = {}
         for command in self.commands:
-            text = quenlow_help(command)
+            # quenlow help --help is the tool's own help: help itself takes -h alone.
+            text = quenlow_help(command) if command != 'help' else '  -h, --help'
             self.options[command] = sorted(set(OPTION.findall(text)))
             for option, values in VALUES.findall(text):
                 self.values[(command, option)] = values.split('|')
@@ -169,7 +173,8 @@ class HelpCoverageTest(unittest.TestCase):
 
         def heads(section):
             # The items' heads in a section, at the first indentation.
-            return '\n'.join(line for line in sections[section] if re.match(r' {5}\S', line))
+            # The heads at the first indentation, each led by one space, as OPTION finds a -0 there.
+            return '\n'.join(' ' + line.strip() for line in sections[section] if re.match(r' {5}\S', line))
 
         listed = set(re.findall(r'[a-z]+', heads('COMMANDS')))
         self.assertEqual([c for c in self.help.commands if c not in listed], [],
