@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image_size.h"
+#include "image_header.h"
 
 class RunReport;
 
@@ -28,6 +28,7 @@ std::vector<ImageEntry> CollectImages(const std::vector<std::string>& operands, 
 struct ImageSizeResult {
     std::optional<ImageSize> size;
     std::string error;
+    MediaKind kind = MediaKind::Image;  // a given size stands for an image
 };
 
 // A given size as it is; a file's size as the image is shown, or as the file

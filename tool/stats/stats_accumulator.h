@@ -9,7 +9,7 @@
 #include "plugin/condition_list.h"
 #include "ratio_histogram.h"
 #include "ratio_names.h"
-#include "tool/imageinfo/image_size.h"
+#include "tool/imageinfo/image_header.h"
 
 // Gathers the stats of images one at a time, evaluating each as tag does.
 // Its memory does not grow with the number of images, apart from the list of
@@ -23,7 +23,7 @@ public:
     // rules with UTF-8 texts; unmatchedListed: how many unmatched images to name.
     StatsAccumulator(const ConditionList& rules, std::size_t unmatchedListed);
 
-    void Add(const std::string& image, ImageSize size);
+    void Add(const std::string& image, ImageSize size, MediaKind kind = MediaKind::Image);
     void AddUnreadable() { ++_stats.unreadable; }
 
     LibraryStats Result() const;
