@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -219,7 +220,7 @@ std::optional<std::uint64_t> TracksPosition(Matroska& file, const Element& seekH
             if (field.id == kSeekId) tracks = field.size <= 4 && file.Unsigned(field) == kTracks;
             if (field.id == kSeekPosition) at = file.Unsigned(field);
         });
-        if (tracks && at && *at <= UINT64_MAX - segmentStart) position = segmentStart + *at;
+        if (tracks && at && *at <= std::numeric_limits<std::uint64_t>::max() - segmentStart) position = segmentStart + *at;
     });
     return position;
 }
