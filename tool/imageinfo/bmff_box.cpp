@@ -73,8 +73,9 @@ bool IsMovieStart(const unsigned char* data, std::size_t size) {
     const auto box = ParseBoxHeader(data, size, 0, std::numeric_limits<std::uint64_t>::max());
     if (!box) return false;
     if (box->type == "ftyp") {
-        const std::uint64_t end = std::min<std::uint64_t>(box->size, size);
-        const auto type = ParseFileType(data + box->headerSize, static_cast<std::size_t>(end - box->headerSize) / 4 * 4);
+        // The brands the given bytes hold, whole ones.
+        const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(box->size, size) - box->headerSize);
+        const auto type = ParseFileType(data + box->headerSize, held / 4 * 4);
         if (!type) return false;
         for (const std::string_view brand : kImageBrands)
             if (type->Has(brand)) return false;

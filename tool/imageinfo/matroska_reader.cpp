@@ -94,7 +94,8 @@ public:
         element.start = offset;
         std::size_t idLength = 0, sizeLength = 0;
         std::uint64_t id = 0;
-        if (!Number(data, got, 4, idLength, id) || !Number(data + idLength, got - idLength, 8, sizeLength, element.size))
+        if (!Number(data, got, 4, idLength, id) ||
+            !Number(data + idLength, got - idLength, 8, sizeLength, element.size))
             throw Damaged();
         // The ID keeps its length marker; the size loses it.
         element.id = static_cast<std::uint32_t>(id);
@@ -220,7 +221,8 @@ std::optional<std::uint64_t> TracksPosition(Matroska& file, const Element& seekH
             if (field.id == kSeekId) tracks = field.size <= 4 && file.Unsigned(field) == kTracks;
             if (field.id == kSeekPosition) at = file.Unsigned(field);
         });
-        if (tracks && at && *at <= std::numeric_limits<std::uint64_t>::max() - segmentStart) position = segmentStart + *at;
+        if (tracks && at && *at <= std::numeric_limits<std::uint64_t>::max() - segmentStart)
+            position = segmentStart + *at;
     });
     return position;
 }

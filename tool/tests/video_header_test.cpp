@@ -41,7 +41,8 @@ struct TrackBox {
 
 std::string Trak(const TrackBox& t) {
     const std::string tkhd = Box("tkhd", Big(t.flags, 4) + std::string(36, '\0') + t.matrix +
-                                             Big(std::uint64_t{t.width} << 16, 4) + Big(std::uint64_t{t.height} << 16, 4));
+                                             Big(std::uint64_t{t.width} << 16, 4) +
+                                             Big(std::uint64_t{t.height} << 16, 4));
     const std::string hdlr = Box("hdlr", Big(0, 4) + Big(0, 4) + t.handler + std::string(12, '\0') + "Handler\0"s);
     std::string minf;
     if (!t.sampleEntry.empty())
