@@ -1,11 +1,11 @@
 #include "formats.h"
 
 #include "bytes.h"
-#include "tool/imageinfo/bmff_box.h"
 #include "jpeg_container.h"
 #include "png_container.h"
 #include "tiff_container.h"
 #include "webp_container.h"
+#include "tool/imageinfo/bmff_box.h"
 
 using namespace std::string_view_literals;
 
