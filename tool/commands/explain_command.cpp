@@ -60,11 +60,15 @@ int RunExplain(const CommandLine& line) {
     }
     const ImageSize size = header ? ShownSize(*header) : *given;
 
-    Print("image " + imageName + ": " + SizeText(size) + ", ratio " +
+    const bool video = header && header->kind == MediaKind::Video;
+    Print((video ? "video " : "image ") + imageName + ": " + SizeText(size) + ", ratio " +
           NumberText(ImageRatio(size.width, size.height), kRatioDigits));
+    // A video stores its picture in pixels that need not be square and turns
+    // it by a matrix; its "stored" size is the one players show before the turn.
     if (header)
-        Print("  stored " + SizeText(header->stored) + ", orientation " + std::to_string(header->orientation) + ": " +
-              OrientationText(header->orientation));
+        Print("  stored " + SizeText(header->stored) +
+              (video ? " (the video's display size, pixel aspect applied, before any turn)" : "") + ", orientation " +
+              std::to_string(header->orientation) + ": " + OrientationText(header->orientation));
     for (std::size_t i = 0; i < rules.Size(); ++i) {
         const Condition& rule = rules[i];
         Print(RuleHeading(i, shown[i]) + (rule._bEnable ? ", enabled" : ", disabled"));

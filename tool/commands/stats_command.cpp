@@ -55,7 +55,7 @@ int RunStats(const CommandLine& line) {
         images.size(), line.jobs, [&](std::size_t i) { return SizeOf(images[i], line.storedSize); },
         [&](std::size_t i, const ImageSizeResult& read) {
             if (read.size) {
-                stats.Add(images[i].name, RawName(images[i]), *read.size);
+                stats.Add(images[i].name, RawName(images[i]), *read.size, read.kind);
             } else {
                 report.Failed(images[i].name, read.error);
                 stats.AddUnreadable();

@@ -5,6 +5,7 @@
 #include "png_container.h"
 #include "tiff_container.h"
 #include "webp_container.h"
+#include "tool/imageinfo/bmff_box.h"
 
 using namespace std::string_view_literals;
 
@@ -39,6 +40,8 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
     if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
     if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return TiffOf(head, file);
     // The rest by name only, for the user.
+    const auto* data = reinterpret_cast<const unsigned char*>(head.data());
+    if (IsMovieStart(data, head.size()) || StartsWith(head, "\x1A\x45\xDF\xA3"sv)) return {"video", nullptr};
     if (StartsWith(head, "II+\0"sv) || StartsWith(head, "MM\0+"sv)) return {"BigTIFF", nullptr};
     if (StartsWith(head, "IIRO"sv) || StartsWith(head, "IIRS"sv) || StartsWith(head, "MMOR"sv) ||
         StartsWith(head, "IIU\0"sv) || StartsWith(head, "FUJIFILMCCD-RAW"sv))

@@ -22,8 +22,9 @@ struct EmbeddedFormat {
     std::optional<bool> dng = std::nullopt;
 };
 
-// How many of a file's first bytes FormatOf needs.
-constexpr std::size_t kFormatHead = 16;
+// How many of a file's first bytes FormatOf needs: an ISO base media file's
+// brands too, which tell a movie from a HEIF image.
+constexpr std::size_t kFormatHead = 64;
 
 // The format of a file by its first bytes, and by its name too for a file
 // built as TIFF: camera raw formats are TIFF files as well (NEF, ARW, CR2,

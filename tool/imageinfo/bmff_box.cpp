@@ -1,6 +1,7 @@
 #include "bmff_box.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "byte_order.h"
 
@@ -63,4 +64,23 @@ std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t siz
     type.minorVersion = static_cast<std::uint32_t>(BigEndian(data + 4, 4));
     for (std::size_t at = 8; at < size; at += 4) type.compatible.emplace_back(reinterpret_cast<const char*>(data + at), 4);
     return type;
+}
+
+bool IsMovieStart(const unsigned char* data, std::size_t size) {
+    static const std::string_view kImageBrands[] = {"mif1", "msf1", "mif2", "miaf", "heic", "heix", "heim", "heis",
+                                                    "hevc", "hevx", "hevm", "hevs", "avif", "avis", "avio", "crx "};
+    static const std::string_view kQuickTimeFirstBoxes[] = {"moov", "mdat", "wide", "free", "skip", "pnot"};
+    const auto box = ParseBoxHeader(data, size, 0, std::numeric_limits<std::uint64_t>::max());
+    if (!box) return false;
+    if (box->type == "ftyp") {
+        // The brands the given bytes hold, whole ones.
+        const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(box->size, size) - box->headerSize);
+        const auto type = ParseFileType(data + box->headerSize, held / 4 * 4);
+        if (!type) return false;
+        for (const std::string_view brand : kImageBrands)
+            if (type->Has(brand)) return false;
+        return true;
+    }
+    return std::find(std::begin(kQuickTimeFirstBoxes), std::end(kQuickTimeFirstBoxes), box->type) !=
+           std::end(kQuickTimeFirstBoxes);
 }

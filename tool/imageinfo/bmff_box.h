@@ -56,3 +56,10 @@ struct FileType {
     bool Has(std::string_view brand) const;
 };
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size);
+
+// Whether a file whose first size bytes are given is a movie of this family
+// (MP4, QuickTime, M4V, 3GP) rather than an image: its ftyp names none of the
+// brands of HEIF images and image sequences (HEIC, AVIF and the rest) nor
+// CR3's; or it is a QuickTime movie of old, without ftyp, whose first box is
+// one of QuickTime's own. Brands beyond the given bytes are not looked at.
+bool IsMovieStart(const unsigned char* data, std::size_t size);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bmff_box.h"
 #include "image_header.h"
 #include "readers.h"
 #include "tool/platform/files.h"
@@ -92,6 +93,7 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     const unsigned char* data = bytes.Data();
     const std::size_t size = bytes.Size();
     if (ForExiv2(data, size)) return ReadWithExiv2(bytes);
+    if (IsMovieStart(data, size)) return ReadMovie(bytes);
     const int length = static_cast<int>(std::min<std::size_t>(size, 64));
     if (StartsWith(data, size, "ftyp", 4)) {
         if (heif_check_filetype(data, length) == heif_filetype_yes_supported) return ReadWithLibheif(bytes);
@@ -106,6 +108,7 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     if (StartsWith(data, size, "GIF87a") || StartsWith(data, size, "GIF89a")) return ReadGif(bytes);
     if (StartsWith(data, size, "8BPS")) return ReadPsd(bytes);
     if (StartsWith(data, size, "#?RADIANCE\n") || StartsWith(data, size, "#?RGBE\n")) return ReadHdr(bytes);
+    if (StartsWith(data, size, "\x1A\x45\xDF\xA3")) return ReadMatroska(bytes);
     // TGA has no signature and is tried last.
     return ReadTga(bytes);
 }
@@ -141,12 +144,13 @@ const std::vector<std::string>& ImageExtensions() {
         ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".tif", ".tiff", ".heic", ".heif", ".hif",
         ".avif", ".jxl", ".dng", ".cr2",  ".cr3", ".nef",  ".arw", ".orf",  ".rw2",  ".pef",  ".raf",
         ".srw",  ".bmp", ".gif", ".tga",  ".psd", ".psb",  ".hdr", ".pnm",  ".pbm",  ".pgm",  ".ppm",
-        ".pam",  ".pfm"};
+        ".pam",  ".pfm", ".mp4", ".m4v",  ".mov", ".3gp",  ".mkv", ".webm"};
     return extensions;
 }
 
 const char* FormatsRead() {
     return "Formats read: JPEG, PNG, WebP, TIFF (also BigTIFF), HEIF/HEIC, AVIF, JPEG XL,\n"
            "camera RAW (DNG, CR2, CR3, NEF, ARW, ORF, RW2, PEF, RAF, SRW), BMP, GIF, TGA,\n"
-           "PSD and PSB, Radiance HDR and PNM (PBM, PGM, PPM, plain and raw; PAM; PFM).\n";
+           "PSD and PSB, Radiance HDR and PNM (PBM, PGM, PPM, plain and raw; PAM; PFM);\n"
+           "videos: MP4, MOV, M4V, 3GP, MKV and WebM.\n";
 }

@@ -8,11 +8,17 @@
 
 #include "image_size.h"
 
+// Whether a file holds a picture or a video, which is read and tagged alike.
+enum class MediaKind { Image, Video };
+
 // What an image file says about its size: the width and height it stores, and
-// the orientation (the EXIF codes 1 to 8) with which viewers show it.
+// the orientation (the EXIF codes 1 to 8) with which viewers show it. A video's
+// stored size is its picture's with the pixel aspect applied, as players show
+// it before they turn it; its track's matrix gives the orientation.
 struct ImageHeader {
     ImageSize stored;
     int orientation = 1;
+    MediaKind kind = MediaKind::Image;
 };
 
 // The size as the image is shown: orientations 5 to 8 turn it a quarter, so
@@ -33,7 +39,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
 ImageHeaderResult ReadImageHeaderInMemory(std::string_view file);
 
 // The name extensions, lower case with the dot, of the files ReadImageHeader
-// reads: in folders, files are taken by these.
+// reads, videos too: in folders, files are taken by these.
 const std::vector<std::string>& ImageExtensions();
 
 // The formats ReadImageHeader reads, for the help text: one paragraph,

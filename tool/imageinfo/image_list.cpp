@@ -180,9 +180,11 @@ ImageSizeResult SizeOf(const ImageEntry& image, bool storedSize) {
         return result;
     }
     const ImageHeaderResult read = ReadImageHeader(image.file);
-    if (read.header)
+    if (read.header) {
         result.size = storedSize ? read.header->stored : ShownSize(*read.header);
-    else
+        result.kind = read.header->kind;
+    } else {
         result.error = read.error;
+    }
     return result;
 }

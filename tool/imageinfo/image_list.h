@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image_size.h"
+#include "image_header.h"
 #include "path_glob.h"
 
 class RunReport;
@@ -55,6 +55,7 @@ std::string RawName(const ImageEntry& image);
 struct ImageSizeResult {
     std::optional<ImageSize> size;
     std::string error;
+    MediaKind kind = MediaKind::Image;  // a given size stands for an image
 };
 
 // A given size as it is; a file's size as the image is shown, or as the file

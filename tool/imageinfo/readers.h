@@ -26,6 +26,11 @@ ImageHeaderResult ReadPnm(FileBytes& bytes);
 // PSD and PSB.
 ImageHeaderResult ReadPsd(FileBytes& bytes);
 ImageHeaderResult ReadTga(FileBytes& bytes);
+// Videos: MP4, QuickTime, M4V and 3GP (the boxes of ISO base media files),
+// Matroska and WebM; the size their players show, from our own readers of
+// the few boxes and elements that give it.
+ImageHeaderResult ReadMovie(FileBytes& bytes);
+ImageHeaderResult ReadMatroska(FileBytes& bytes);
 
 // Everything a file's content is tried as, by its signature.
 ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes);

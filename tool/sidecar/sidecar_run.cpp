@@ -1,6 +1,9 @@
 #include "sidecar_run.h"
 
+#include <algorithm>
 #include <exception>
+#include <set>
+#include <system_error>
 
 #include "sidecar_error.h"
 #include "sidecar_file.h"
@@ -16,6 +19,21 @@ namespace {
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The sidecar's path as the images that share it meet: absolute and lexically normal.
+std::filesystem::path::string_type SidecarKey(const ImageEntry& image, SidecarName form) {
+    std::error_code ignored;
+    return std::filesystem::absolute(SidecarPath(image.file, form), ignored).lexically_normal().native();
+}
+
+// Per image: an image later in the run has the same sidecar.
+std::vector<bool> SharedWithLater(const std::vector<ImageEntry>& images, SidecarName form) {
+    std::vector<bool> shared(images.size(), false);
+    std::set<std::filesystem::path::string_type> later;
+    for (std::size_t i = images.size(); i-- > 0;)
+        if (!images[i].givenSize) shared[i] = !later.insert(SidecarKey(images[i], form)).second;
+    return shared;
 }
 
 // Per image: another image of the run may have the same sidecar.
@@ -41,7 +59,9 @@ SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& optio
       _imageList(images),
       _options(options),
       _merge(keywords.Known(), options.removeStale || options.untag),
-      _inOrder(MayShareSidecars(images, options.name)) {}
+      _adding(keywords.Known(), false),
+      _inOrder(MayShareSidecars(images, options.name)),
+      _sharedWithLater(SharedWithLater(images, options.name)) {}
 
 void SidecarRun::Folders(std::vector<std::filesystem::path>& folders) const {
     for (const ImageEntry& image : _imageList)
@@ -62,16 +82,17 @@ SidecarRun::Outcome SidecarRun::Work(std::size_t image, const ImageSizeResult& r
         outcome.kind = Outcome::Kind::InOrder;
         return outcome;
     }
-    return Merge(entry, outcome.keywords);
+    return Merge(entry, outcome.keywords, _merge);
 }
 
-SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const {
+SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector<Keyword>& keywords,
+                                      const KeywordMerge& merge) const {
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
     const std::string shown = DisplayPath(sidecar);
     try {
         const std::optional<WholeFile> existing = ReadWholeFile(sidecar);
         const MergeResult merged =
-            _merge.Merge(existing ? std::optional<std::string>(existing->bytes) : std::nullopt, keywords);
+            merge.Merge(existing ? std::optional<std::string>(existing->bytes) : std::nullopt, keywords);
         Outcome outcome;
         if (!merged.changed) {
             outcome.kind = Outcome::Kind::Unchanged;
@@ -102,15 +123,15 @@ SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector
 void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) {
     ++_images;
     if (outcome.kind == Outcome::Kind::InOrder) {
+        // Each image adds its keywords to those of the images before it. Stale
+        // keywords are left to the last: it takes out those that none gets.
         const ImageEntry& entry = _imageList[image];
-        const std::filesystem::path sidecar = SidecarPath(entry.file, _options.name);
-        const std::filesystem::path::string_type file = entry.file.lexically_normal().native();
-        const auto owner = _owners.emplace(sidecar.lexically_normal().native(), std::make_pair(file, entry.name));
-        if (!owner.second && owner.first->second.first != file)
-            outcome = Failure(DisplayPath(sidecar),
-                              "is also the sidecar of " + owner.first->second.second + "; not written twice");
-        else
-            outcome = Merge(entry, outcome.keywords);
+        std::vector<Keyword>& given = _shared[SidecarKey(entry, _options.name)];
+        for (Keyword& keyword : outcome.keywords) {
+            const auto same = [&](const Keyword& k) { return k.hierarchical == keyword.hierarchical; };
+            if (std::none_of(given.begin(), given.end(), same)) given.push_back(std::move(keyword));
+        }
+        outcome = Merge(entry, given, _sharedWithLater[image] && !_options.untag ? _adding : _merge);
     }
     switch (outcome.kind) {
     case Outcome::Kind::Failed:

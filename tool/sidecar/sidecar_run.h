@@ -27,6 +27,9 @@ class RunReport;
 // made absolute and with ASCII letters in lower case, for file systems that
 // ignore case) is read and written in Finish instead, in image order, so that
 // each image meets the sidecar as the one before left it, as with one thread.
+// Images that share a sidecar (a name given twice; with --xmp-name
+// image.xmp, a Live Photo's picture and video) each add their keywords to it;
+// with --remove-stale, the last of them takes out those that none of them gets.
 class SidecarRun {
 public:
     // What became of one image's sidecar.
@@ -49,15 +52,17 @@ public:
     void End(const RunReport& report);
 
 private:
-    Outcome Merge(const ImageEntry& image, const std::vector<Keyword>& keywords) const;
+    Outcome Merge(const ImageEntry& image, const std::vector<Keyword>& keywords, const KeywordMerge& merge) const;
 
     const RuleKeywords& _keywords;
     const std::vector<ImageEntry>& _imageList;
     SidecarOptions _options;
     KeywordMerge _merge;
+    KeywordMerge _adding;  // removes nothing
     std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
-    // shared sidecar path -> the image's path and name as shown, to catch two images sharing one
-    std::map<std::filesystem::path::string_type, std::pair<std::filesystem::path::string_type, std::string>> _owners;
+    std::vector<bool> _sharedWithLater;  // per image: a later image of the run has the same sidecar
+    // shared sidecar's absolute path -> the keywords the images so far gave it
+    std::map<std::filesystem::path::string_type, std::vector<Keyword>> _shared;
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;

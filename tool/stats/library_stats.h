@@ -41,6 +41,7 @@ struct LibraryStats {
     };
 
     std::size_t images = 0;      // read, or given as sizes
+    std::size_t videos = 0;      // of them, videos
     std::size_t unreadable = 0;
     std::vector<Rule> rules;     // in rule order
     std::vector<Category> categories;  // of the enabled rules, in order of first use

@@ -20,8 +20,9 @@ StatsAccumulator::StatsAccumulator(const ConditionList& rules, std::size_t unmat
     _given.resize(_stats.categories.size());
 }
 
-void StatsAccumulator::Add(const std::string& image, const std::string& rawImage, ImageSize size) {
+void StatsAccumulator::Add(const std::string& image, const std::string& rawImage, ImageSize size, MediaKind kind) {
     ++_stats.images;
+    if (kind == MediaKind::Video) ++_stats.videos;
     for (auto& given : _given) given.clear();
     bool matched = false;
     for (std::size_t i = 0; i < _rules.Size(); ++i) {

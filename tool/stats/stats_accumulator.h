@@ -9,7 +9,7 @@
 #include "plugin/condition_list.h"
 #include "ratio_histogram.h"
 #include "ratio_names.h"
-#include "tool/imageinfo/image_size.h"
+#include "tool/imageinfo/image_header.h"
 
 // Gathers the stats of images one at a time, evaluating each as tag does.
 // Its memory does not grow with the number of images, apart from the list of
@@ -24,7 +24,8 @@ public:
     StatsAccumulator(const ConditionList& rules, std::size_t unmatchedListed);
 
     // rawImage: RawName of the image.
-    void Add(const std::string& image, const std::string& rawImage, ImageSize size);
+    void Add(const std::string& image, const std::string& rawImage, ImageSize size,
+             MediaKind kind = MediaKind::Image);
     void AddUnreadable() { ++_stats.unreadable; }
 
     LibraryStats Result() const;

@@ -66,7 +66,8 @@ std::string UnmatchedBytes(const std::vector<std::string>& raw) {
 
 std::string StatsJson(const LibraryStats& stats) {
     const char* const line = ",\n";
-    return "{\"images\":" + std::to_string(stats.images) + ",\"unreadable\":" + std::to_string(stats.unreadable) +
+    return "{\"images\":" + std::to_string(stats.images) + ",\"videos\":" + std::to_string(stats.videos) +
+           ",\"unreadable\":" + std::to_string(stats.unreadable) +
            ",\"without_ratio\":" + std::to_string(stats.withoutRatio) + ",\n\"rules\":" +
            Array(stats.rules, Rule, line) + ",\n\"categories\":" + Array(stats.categories, Category, line) +
            ",\n\"unmatched\":{\"count\":" + std::to_string(stats.unmatched) +

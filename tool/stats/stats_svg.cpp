@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "stats_text.h"
 #include "tool/text/display_width.h"
 #include "tool/text/number_text.h"
 #include "tool/text/text_converter.h"
@@ -232,7 +233,7 @@ std::string StatsSvg(const LibraryStats& stats) {
                       "\" viewBox=\"0 0 " + Px(kWidth) + " " + Px(height) +
                       "\" font-family=\"sans-serif\" font-size=\"" + Px(kFontSize) + "\">\n";
     out += Rect(0, 0, kWidth, height, "fill=\"#fff\"") + "\n";
-    out += Text(kLeft, 24, std::to_string(stats.images) + " images: their ratios, and the ratios each rule passes",
+    out += Text(kLeft, 24, ImagesText(stats) + ": their ratios, and the ratios each rule passes",
                 "font-size=\"14\"") +
            "\n" + Legend(CategoriesOf(stats));
     // The ticks' lines go behind the bars.

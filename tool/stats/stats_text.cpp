@@ -136,8 +136,15 @@ std::string Histogram(const LibraryStats& stats) {
 
 }  // namespace
 
+std::string ImagesText(const LibraryStats& stats) {
+    const std::size_t pictures = stats.images - stats.videos;
+    if (stats.videos == 0) return std::to_string(pictures) + " images";
+    return std::to_string(pictures) + (pictures == 1 ? " image, " : " images, ") + std::to_string(stats.videos) +
+           (stats.videos == 1 ? " video" : " videos");
+}
+
 std::string StatsText(const LibraryStats& stats) {
-    std::string out = std::to_string(stats.images) + " images";
+    std::string out = ImagesText(stats);
     if (stats.unreadable) out += ", " + std::to_string(stats.unreadable) + " more could not be read";
     out += "\n";
     if (stats.withoutRatio)

@@ -80,4 +80,26 @@ TEST(BmffBox, ChildrenFillTheirRange) {
     EXPECT_FALSE(type->Has("avif"));
 }
 
+TEST(BmffBox, MoviesToldFromImages) {
+    const struct {
+        const char* what;
+        std::string head;
+        bool movie;
+    } cases[] = {
+        {"MP4", Box("ftyp", "isom\0\0\2\0isomiso2avc1mp41"s), true},
+        {"QuickTime", Box("ftyp", "qt  \0\0\2\0qt  "s), true},
+        {"3GP", Box("ftyp", "3gp4\0\0\0\0isom3gp4"s), true},
+        {"audio", Box("ftyp", "M4A \0\0\0\0M4A mp42isom"s), true},
+        {"QuickTime without ftyp", Box("wide", "") + Box("mdat", ""), true},
+        {"HEIC", Box("ftyp", "heic\0\0\0\0mif1heic"s), false},
+        {"AVIF sequence, an ISO brand among its own", Box("ftyp", "avis\0\0\0\0avismsf1iso8mif1miaf"s), false},
+        {"a HEIF brand only among the compatible", Box("ftyp", "isom\0\0\0\0isommif1"s), false},
+        {"CR3", Box("ftyp", "crx \0\0\0\1crx isom"s), false},
+        {"JPEG XL", "\0\0\0\x0CJXL \r\n\x87\n"s, false},
+        {"an ftyp too short for a brand", Box("ftyp", "isom"), false},
+        {"an ftyp cut after its major brand", Box("ftyp", "isom\0\0\0\0mif1"s).substr(0, 16), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsMovieStart(Bytes(c.head), c.head.size()), c.movie) << c.what;
+}
+
 }  // namespace

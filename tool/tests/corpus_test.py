@@ -2,7 +2,8 @@
 """Runs quenlow on a generated corpus of every format it reads: each good file
 with the size and orientation its generator gave it, each broken one an error
 line; and checks the corpus itself against exiftool's reading of it, and
-ImageMagick's and djxl's where exiftool reads none or a wrong one.
+ImageMagick's and djxl's where exiftool reads none or a wrong one; the videos
+against ffprobe's.
 
 usage: corpus_test.py QUENLOW MAKE_CORPUS RULES WORK_DIR
        corpus_test.py --table MAKE_CORPUS TABLE_DIR
@@ -53,6 +54,22 @@ def quarter_turn(orientation):
     return 5 <= orientation <= 8
 
 
+def videos():
+    return sorted(name for name, e in EXPECTED['good'].items() if e.get('video'))
+
+
+def ffprobe(name):
+    """The first video stream as ffprobe reads it, or None; and its exit status."""
+    done = subprocess.run(['ffprobe', '-v', 'error', '-show_streams', '-of', 'json', os.path.join(CORPUS, name)],
+                          capture_output=True, text=True)
+    streams = json.loads(done.stdout or '{}').get('streams', [])
+    return next((s for s in streams if s['codec_type'] == 'video'), None), done.returncode
+
+
+# ffprobe's rotation of a display matrix (degrees counterclockwise) as an EXIF orientation.
+ROTATIONS = {0: 1, 90: 8, -90: 6, 180: 3, -180: 3}
+
+
 class Corpus(unittest.TestCase):
     def tag(self, *options):
         status, out, err = run('tag', '--format', 'json', *options, RULES, CORPUS)
@@ -66,7 +83,8 @@ class Corpus(unittest.TestCase):
         failed = sorted(os.path.basename(line.split(': ')[1]) for line in err.splitlines())
         self.assertEqual(failed, EXPECTED['broken'])
         for line in err.splitlines():
-            self.assertRegex(line, r'^quenlow: \S+: (not an image|the header gives an impossible size)')
+            self.assertRegex(line, r'^quenlow: \S+: (not an image|the header gives an impossible size|'
+                                   r'a video file cut short|a media file with no video track)')
         self.assertEqual(status, 1)
 
     def test_stored_size_ignores_the_orientation(self):
@@ -76,16 +94,24 @@ class Corpus(unittest.TestCase):
     def test_explain_shows_both_sizes_and_the_orientation(self):
         status, out, _ = run('explain', RULES, os.path.join(CORPUS, 'jpeg-orientation-6.jpg'))
         lines = out.splitlines()
-        self.assertTrue(lines[0].endswith(': 48x64, ratio 0.75'), lines[0])
+        self.assertTrue(lines[0].startswith('image ') and lines[0].endswith(': 48x64, ratio 0.75'), lines[0])
         self.assertEqual(lines[1], '  stored 64x48, orientation 6: shown turned a quarter, width and height exchanged')
+        self.assertEqual(status, 0)
+        status, out, _ = run('explain', RULES, os.path.join(CORPUS, 'portrait.mov'))
+        lines = out.splitlines()
+        self.assertTrue(lines[0].startswith('video ') and lines[0].endswith(': 48x64, ratio 0.75'), lines[0])
+        self.assertEqual(lines[1], '  stored 64x48 (the video\'s display size, pixel aspect applied, before any turn), '
+                                   'orientation 6: shown turned a quarter, width and height exchanged')
         self.assertEqual(status, 0)
 
     def test_a_named_file_is_read_by_its_content_whatever_its_name(self):
-        renamed = os.path.join(WORK, 'photo.txt')
-        shutil.copy(os.path.join(CORPUS, 'raw.nef'), renamed)
-        status, out, _ = run('tag', RULES, renamed)
-        self.assertTrue(out.startswith(f'{renamed}  240x320  縦長 '), out)
-        self.assertEqual(status, 0)
+        for source, name, size in [('raw.nef', 'photo.txt', '240x320  縦長 '), ('plain.png', 'not-a-video.mp4', '64x48  '),
+                                   ('matrix-270.mp4', 'video.jpg', '48x64  縦長 ')]:
+            renamed = os.path.join(WORK, name)
+            shutil.copy(os.path.join(CORPUS, source), renamed)
+            status, out, _ = run('tag', RULES, renamed)
+            self.assertTrue(out.startswith(f'{renamed}  {size}'), out)
+            self.assertEqual(status, 0)
 
     def test_an_item_right_after_the_metadata_box_does_not_crash_libheif(self):
         # libheif 1.15.1 aborts when a read of an item's data fails; this
@@ -96,7 +122,7 @@ class Corpus(unittest.TestCase):
         self.assertIn('  6x8  ', out)
 
     def test_the_corpus_is_what_exiftool_reads(self):
-        names = sorted(name for name in EXPECTED['good'] if not exiftool_cannot(name))
+        names = sorted(name for name in EXPECTED['good'] if not exiftool_cannot(name) and name not in videos())
         done = subprocess.run(['exiftool', '-j', '-n', '-q', '-FileType', '-ImageWidth', '-ImageHeight',
                                '-ExifImageWidth', '-ExifImageHeight', '-Orientation', '-Rotation',
                                *[os.path.join(CORPUS, name) for name in names]],
@@ -138,6 +164,22 @@ class Corpus(unittest.TestCase):
             expected = EXPECTED['good'][name]
             self.assertEqual([int(side) for side in done.stdout.split()],
                              shown(expected['stored'], expected['orientation']), name)
+
+
+    def test_videos_are_what_ffprobe_shows(self):
+        # Players show the coded size with the sample aspect ratio, turned by the display matrix's rotation.
+        for name in videos():
+            stream, _ = ffprobe(name)
+            aspect = stream.get('sample_aspect_ratio', '1:1')
+            num, den = (int(n) for n in aspect.split(':')) if aspect != '0:1' else (1, 1)
+            stored = [round(stream['width'] * num / den), stream['height']]
+            rotation = next((int(d['rotation']) for d in stream.get('side_data_list', []) if 'rotation' in d), 0)
+            expected = EXPECTED['good'][name]
+            self.assertEqual((stored, ROTATIONS[rotation]), (expected['stored'], expected['orientation']), name)
+        # The broken ones: no video stream, or none that ffprobe reads.
+        for name in ['audio-only.mp4', 'cut.mp4', 'cut.mkv']:
+            stream, status = ffprobe(name)
+            self.assertTrue(stream is None or status != 0, name)
 
 
 def write_table(make_corpus, folder):

@@ -626,22 +626,26 @@ class Safety(EmbeddedTest):
     def test_other_formats_are_skipped_untouched(self):
         # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.
         renamed = {'tiff.nef': 'tiff.tif', 'cr2.tif': 'cr2.cr2', 'dng.tif': 'dng.dng', 'tiff.dng': 'tiff.tif'}
+        videos = ['movie.mp4', 'fragmented.mp4', 'portrait.mov', 'anamorphic.mkv', 'clip.webm']
         skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'codestream.jxl', 'cr2.cr2', 'exif.heic', 'gif.gif',
-                   'irot.avif', 'orf.orf', 'psd.psd', *renamed]
+                   'irot.avif', 'orf.orf', 'psd.psd', *renamed, *videos]
         for name in skipped:
             shutil.copy(os.path.join(SEEDS, renamed.get(name, name)), self.image(name))
         before = snapshot(self.images)
-        status, out, err = self.run_tool('tag', '--write-embedded', self.rules,
-                                         *('images/' + name for name in skipped))
-        self.assertEqual((status, err), (0, ''))
-        lines = out.splitlines()
-        self.assertEqual(len(lines), len(skipped) + 1)
-        for name, line in zip(skipped, lines):
-            self.assertTrue(line.startswith(f'skipped  images/{name}  (') and
-                            line.endswith(': its keywords belong in a sidecar, --write-xmp)'), line)
-        self.assertEqual(lines[-1], f'{len(skipped)} images read; in the files: 0 changed, 0 unchanged, '
-                                    f'{len(skipped)} skipped; 0 errors')
-        self.assertEqual(snapshot(self.images), before)
+        # untag reads no size: the file's first bytes alone tell a video.
+        for command in ['tag', 'untag']:
+            status, out, err = self.run_tool(command, '--write-embedded', self.rules,
+                                             *('images/' + name for name in skipped))
+            self.assertEqual((status, err), (0, ''))
+            lines = out.splitlines()
+            self.assertEqual(len(lines), len(skipped) + 1)
+            for name, line in zip(skipped, lines):
+                kind = 'video' if name in videos else ''
+                self.assertTrue(line.startswith(f'skipped  images/{name}  ({kind}') and
+                                line.endswith(': its keywords belong in a sidecar, --write-xmp)'), line)
+            self.assertEqual(lines[-1], f'{len(skipped)} images read; in the files: 0 changed, 0 unchanged, '
+                                        f'{len(skipped)} skipped; 0 errors')
+            self.assertEqual(snapshot(self.images), before)
 
 
 if __name__ == '__main__':

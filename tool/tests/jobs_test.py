@@ -107,4 +107,6 @@ if __name__ == '__main__':
     os.makedirs(WORK)
     subprocess.run([MAKE_CORPUS, CORPUS], check=True)
     os.remove(os.path.join(CORPUS, 'expected.json'))
+    # Sparse, 4.5 GiB: the library's copies and the comparison of its files would hold it whole.
+    os.remove(os.path.join(CORPUS, 'moov-beyond-4-gib.mp4'))
     unittest.main(argv=sys.argv[:1], verbosity=1)

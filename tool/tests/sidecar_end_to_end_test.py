@@ -21,6 +21,7 @@ TOOL = []  # the program, after wine for the Windows one
 EXAMPLES = ''
 WINDOWS = False
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'sidecars')
+SEEDS = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'fuzz', 'corpus')
 KEYWORD_TAGS = ['XMP-lr:HierarchicalSubject', 'XMP-digiKam:TagsList', 'XMP-dc:Subject']
 KEYWORD_NAMESPACES = {'http://ns.adobe.com/lightroom/1.0/', 'http://www.digikam.org/ns/1.0/',
                       'http://purl.org/dc/elements/1.1/'}
@@ -164,11 +165,31 @@ class NewSidecars(SidecarTest):
         shutil.copy(os.path.join(self.tmp, 'images/square.gif'), os.path.join(self.tmp, 'images/square.png'))
         status, out, err = run('tag', '--write-xmp', '--xmp-name', 'image.xmp', self.rules,
                                'images/square.gif', 'images/square.png', cwd=self.tmp)
-        self.assertEqual(out.splitlines()[0], 'created  images/square.xmp  +形状|向き|正方形')
+        self.assertEqual(out.splitlines()[:2], ['created  images/square.xmp  +形状|向き|正方形',
+                                                'unchanged  images/square.xmp'])
         self.assertEqual(keywords(os.path.join(self.tmp, 'images/square.xmp'))[0], ['形状|向き|正方形'])
-        self.assertEqual(err, 'quenlow: images/square.xmp: is also the sidecar of images/square.gif; '
-                              'not written twice\n')
-        self.assertEqual(status, 1)
+        self.assertEqual((status, err), (0, ''))
+
+    def test_a_live_photo_and_its_video_share_one_sidecar(self):
+        # A landscape picture and a video that its matrix turns upright, so that they get keywords of their
+        # own. A video's sidecar holds its keywords as an image's does.
+        live = os.path.join(self.tmp, 'live')
+        os.makedirs(live)
+        shutil.copy(os.path.join(SEEDS, 'exif.heic'), os.path.join(live, 'IMG_0001.HEIC'))
+        shutil.copy(os.path.join(SEEDS, 'portrait.mov'), os.path.join(live, 'IMG_0001.MOV'))
+        status, out, err = run('tag', '--write-xmp', self.rules, 'live', cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        picture, video = keywords(os.path.join(live, 'IMG_0001.HEIC.xmp'))[0], keywords(
+            os.path.join(live, 'IMG_0001.MOV.xmp'))[0]
+        self.assertNotEqual(picture, video)
+        self.assertIn('形状|向き|縦長', video)
+        for _ in range(2):
+            status, out, err = run('tag', '--write-xmp', '--xmp-name', 'image.xmp', '--remove-stale', self.rules,
+                                   'live', cwd=self.tmp)
+            self.assertEqual((status, err), (0, ''))
+            self.assertEqual(sorted(keywords(os.path.join(live, 'IMG_0001.xmp'))[0]), sorted(set(picture + video)))
+        # The second run found the sidecar as the first left it.
+        self.assertEqual(out.splitlines()[:2], ['unchanged  live/IMG_0001.xmp'] * 2)
 
 
 class ExistingSidecars(SidecarTest):

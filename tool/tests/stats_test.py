@@ -9,6 +9,7 @@ import json
 import math
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unicodedata
@@ -194,6 +195,23 @@ class Stats(unittest.TestCase):
             self.assertEqual((status, out, err), (0, f.read(), ''))
         self.assertFalse(os.path.exists(os.path.join(self.tmp, '-')))
         ET.fromstring(out.encode())
+
+    def test_videos_count_with_the_images_and_apart(self):
+        # Made with ffmpeg: a landscape clip, and one whose matrix turns it upright.
+        for name, options in [('clip.mp4', []), ('upright.mov', ['-metadata:s:v:0', 'rotate=270'])]:
+            subprocess.run(['ffmpeg', '-nostdin', '-y', '-f', 'lavfi', '-i', 'testsrc=size=40x30:rate=10',
+                            '-frames:v', '1', '-pix_fmt', 'yuv420p', os.path.join(self.tmp, name)],
+                           capture_output=True, check=True)
+            subprocess.run(['ffmpeg', '-nostdin', '-y', '-i', os.path.join(self.tmp, name), '-c', 'copy', *options,
+                            os.path.join(self.tmp, 'lib', name)], capture_output=True, check=True)
+        status, out, err = self.stats(self.rules, 'lib', *OPERANDS)
+        self.assertEqual((status, err), (0, ''))
+        self.assertTrue(out.startswith('10 images, 2 videos\n'), out)
+        status, out, err = self.stats('--format', 'json', self.rules, 'lib', *OPERANDS)
+        got = json.loads(out)
+        self.assertEqual((got['images'], got['videos']), (12, 2))
+        # Shown 40x30 and 30x40: one more for landscape and 4:3 each, one more for 縦長.
+        self.assertEqual([r['matches'] for r in got['rules']], [7, 2, 6, 5, 2, 0])
 
     def test_errors(self):
         damaged = os.path.join(self.tmp, 'lib', 'damaged.png')
