@@ -42,7 +42,12 @@ def make_library(folder):
 
 def slowly():
     """The environment that makes files slow."""
-    return dict(os.environ, LD_PRELOAD=SLOW, SLOW_FILES_DELAY_US='1000') if SLOW else os.environ
+    if not SLOW:
+        return os.environ
+    # Under AddressSanitizer the shim comes before the sanitizer's runtime,
+    # which it does not mind: the shim allocates nothing.
+    options = ':'.join(filter(None, [os.environ.get('ASAN_OPTIONS'), 'verify_asan_link_order=0']))
+    return dict(os.environ, LD_PRELOAD=SLOW, SLOW_FILES_DELAY_US='1000', ASAN_OPTIONS=options)
 
 
 def screen(raw):
