@@ -199,8 +199,11 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
     if (merged.changed || carried) {
         blocks.xmp.reset();
         blocks.extendedXmp.reset();
-        if (!data.empty()) {
-            SplitPackets packets = SplitXmp(data, format.xmpLimit, old.xmp ? XmpAbout(*old.xmp) : "");
+        const std::string about = old.xmp ? XmpAbout(*old.xmp) : "";
+        if (const std::optional<std::size_t> size = container.XmpSize(file)) {
+            blocks.xmp = SizedXmp(data, *size, about);
+        } else if (!data.empty()) {
+            SplitPackets packets = SplitXmp(data, format.xmpLimit, about);
             blocks.xmp = std::move(packets.main);
             blocks.extendedXmp = std::move(packets.extended);
         }
