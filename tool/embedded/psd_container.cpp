@@ -62,6 +62,8 @@ KeywordBlocks PsdContainer::Read(std::string_view file) const {
 std::string PsdContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
     if (blocks.iptc || blocks.extendedXmp)
         throw EmbeddedError("PSD keeps its IPTC-IIM record among its image resources, and XMP in one packet");
+    // No resources but XMP read as none.
+    if (blocks.photoshop && blocks.photoshop->empty()) throw EmbeddedError("empty image resources are none");
     const Layout layout = Parse(file);
     std::size_t xmpAt = std::numeric_limits<std::size_t>::max();
     if (auto old = Resources(file, layout).Take(PhotoshopResources::kXmp)) xmpAt = old->othersBefore;
