@@ -441,6 +441,14 @@ TEST_F(UpdateKeywordsTest, JpegReconstructionDataKeepsTheXmpPacketsSize) {
     const EmbeddedChange untagged = UpdateKeywords(jxlFormat, tagged.file, merge, {});
     EXPECT_EQ(jxl.Read(untagged.file).xmp->size(), packet.size()) << "not removed: the JPEG needs its segment";
     EXPECT_EQ(ParseXmp(*jxl.Read(untagged.file).xmp).count(), 1);
+    // A packet that held nothing but the keywords stays, empty.
+    Exiv2::XmpData ours;
+    for (const KeywordProperty& property : kKeywordProperties)
+        SetXmpList(ours, property.key, {ParseXmp(written).findKey(Exiv2::XmpKey(property.key))->toString(0)});
+    const std::string onlyOurs = SerializeXmp(ours, XmpForm::InFile);
+    const std::string emptied = *jxl.Read(UpdateKeywords(jxlFormat, file(onlyOurs), merge, {}).file).xmp;
+    EXPECT_EQ(emptied.size(), onlyOurs.size());
+    EXPECT_TRUE(ParseXmp(emptied).empty());
 
     KeywordBlocks other;
     other.xmp = packet + " ";
