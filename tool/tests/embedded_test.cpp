@@ -380,6 +380,22 @@ TEST_F(UpdateKeywordsTest, IptcKeywordsGoIntoXmpUnlessTheDigestSaysXmpHasThem) {
               Md5(*PhotoshopResources(*jpeg.Read(digested.file).photoshop).Find(0x0404)));
 }
 
+TEST_F(UpdateKeywordsTest, IptcKeywordsThatXmpCannotHoldAreRefusedBeforeAWrite) {
+    // A control character, DEL (which the XMP toolkit does not read back) and a non-character.
+    for (const std::string& keyword : {"a\x01"s, "ua\x7F"s, "a\xEF\xBF\xBE"s}) {
+        const std::string file =
+            Jpeg(Photoshop(Resource(0x0404, DataSet(1, 90, "\x1B%G") + DataSet(2, 25, keyword))));
+        try {
+            UpdateKeywords(format, file, KeywordMerge({landscape}, false), {landscape});
+            ADD_FAILURE() << "written: " << keyword;
+        } catch (const VerificationError& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const EmbeddedError& e) {
+            EXPECT_NE(std::string(e.what()).find("which XMP cannot hold"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(UpdateKeywordsTest, AKeywordTooLongForIptcStaysInXmpWhole) {
     // 63 bytes, then a character of three: 66 bytes, never cut to 64.
     const Keyword longOne = *AttributeKeyword("", std::string(63, 'a') + "長");
