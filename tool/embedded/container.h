@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,14 @@
 class EmbeddedError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A file of a format that is written, whose own structure leaves no room for
+// what these keywords need; what() says why. It is skipped as it is, like a
+// file of a format that is never written: its keywords belong in a sidecar.
+class NotWritten : public EmbeddedError {
+public:
+    using EmbeddedError::EmbeddedError;
 };
 
 // The blocks of an image file that carry keywords, as raw bytes; an absent
@@ -43,4 +52,8 @@ public:
     // Every block but the keyword blocks, in file order, or in the order of
     // the file's structure where a write moves what other blocks point to.
     virtual std::vector<Block> Blocks(std::string_view file) const = 0;
+
+    // The size that the file's XMP packet must keep, where something else in
+    // the file holds it (JPEG XL's data to rebuild the JPEG it came from).
+    virtual std::optional<std::size_t> XmpSize(std::string_view /*file*/) const { return std::nullopt; }
 };

@@ -98,9 +98,9 @@ EmbeddedRun::Outcome EmbeddedRun::Update(const ImageEntry& image, const std::vec
         outcome.keywords = wanted;
         return outcome;
     }
-    const auto skipped = [&](const EmbeddedFormat& format) {
-        return Result(Kind::Skipped, "skipped  " + image.name + "  (" + format.name +
-                                         ": its keywords belong in a sidecar, --write-xmp)");
+    const auto skipped = [&](const EmbeddedFormat& format, const std::string& reason = "") {
+        return Result(Kind::Skipped, "skipped  " + image.name + "  (" + format.name + ": " + reason +
+                                         (reason.empty() ? "" : "; ") + "its keywords belong in a sidecar, --write-xmp)");
     };
     file.Open();
     // A link's file by its own name, the name it has in the other programs that read it.
@@ -109,7 +109,12 @@ EmbeddedRun::Outcome EmbeddedRun::Update(const ImageEntry& image, const std::vec
     const std::string bytes = file.ReadAll();
     format = ConfirmFormat(format, bytes);
     if (!format.container) return skipped(format);
-    const EmbeddedChange change = UpdateKeywords(format, bytes, _merge, wanted);
+    EmbeddedChange change;
+    try {
+        change = UpdateKeywords(format, bytes, _merge, wanted);
+    } catch (const NotWritten& e) {
+        return skipped(format, e.what());
+    }
     if (!change.changed) return Result(Kind::Unchanged, "unchanged  " + image.name);
     if (_options.dryRun)
         file.CheckWritable();

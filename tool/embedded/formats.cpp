@@ -2,7 +2,9 @@
 
 #include "bytes.h"
 #include "jpeg_container.h"
+#include "jxl_container.h"
 #include "png_container.h"
+#include "psd_container.h"
 #include "tiff_container.h"
 #include "webp_container.h"
 #include "tool/imageinfo/bmff_box.h"
@@ -35,6 +37,8 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
     static const JpegContainer jpeg;
     static const PngContainer png;
     static const WebpContainer webp;
+    static const JxlContainer jxl;
+    static const PsdContainer psd;
     if (StartsWith(head, "\xFF\xD8\xFF"sv)) return {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit};
     if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {"PNG", &png};
     if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
@@ -51,10 +55,10 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
         if (At(head, 8, "avif"sv) || At(head, 8, "avis"sv)) return {"AVIF", nullptr};
         return {"HEIF", nullptr};
     }
-    if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", nullptr};
+    if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", &jxl};
     if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};
     if (StartsWith(head, "BM"sv)) return {"BMP", nullptr};
-    if (StartsWith(head, "8BPS"sv)) return {"PSD", nullptr};
+    if (StartsWith(head, "8BPS"sv)) return {At(head, 4, "\0\2"sv) ? "PSB" : "PSD", &psd, IptcPlace::Photoshop};
     if (head.size() >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '6') return {"PNM", nullptr};
     if (StartsWith(head, "#?RADIANCE"sv) || StartsWith(head, "#?RGBE"sv)) return {"HDR", nullptr};
     return {"this format", nullptr};

@@ -17,11 +17,17 @@ namespace {
 
 const char kSubjectKey[] = "Xmp.dc.subject";
 
-// XML, and so XMP, holds no control characters but tab and line ends.
+// XML, and so XMP, holds no control characters but tab and line ends, nor the
+// non-characters U+FFFE and U+FFFF; DEL it holds, but the XMP toolkit does not
+// read it back.
 void CheckXmlText(const std::string& keyword, const char* where) {
-    for (const char c : keyword)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            throw EmbeddedError(std::string("a keyword ") + where + " holds a control character, which XMP cannot");
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        const char c = keyword[i];
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == '\x7F' ||
+            keyword.compare(i, 3, "\xEF\xBF\xBE") == 0 || keyword.compare(i, 3, "\xEF\xBF\xBF") == 0)
+            throw EmbeddedError(std::string("a keyword ") + where +
+                                " holds a control character or a non-character, which XMP cannot hold");
+    }
 }
 
 bool Contains(const std::vector<std::string>& items, const std::string& item) {
@@ -199,8 +205,11 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
     if (merged.changed || carried) {
         blocks.xmp.reset();
         blocks.extendedXmp.reset();
-        if (!data.empty()) {
-            SplitPackets packets = SplitXmp(data, format.xmpLimit, old.xmp ? XmpAbout(*old.xmp) : "");
+        const std::string about = old.xmp ? XmpAbout(*old.xmp) : "";
+        if (const std::optional<std::size_t> size = container.XmpSize(file)) {
+            blocks.xmp = SizedXmp(data, *size, about);
+        } else if (!data.empty()) {
+            SplitPackets packets = SplitXmp(data, format.xmpLimit, about);
             blocks.xmp = std::move(packets.main);
             blocks.extendedXmp = std::move(packets.extended);
         }

@@ -1,6 +1,7 @@
 #include "photoshop_resources.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "bytes.h"
 #include "container.h"
@@ -103,10 +104,47 @@ std::string PhotoshopResources::Bytes() const {
     return out + _tail;
 }
 
+std::size_t PhotoshopResources::Count(std::uint16_t id) const {
+    return static_cast<std::size_t>(std::count_if(
+        _resources.begin(), _resources.end(), [id](const Resource& r) { return r.signature == "8BIM" && r.id == id; }));
+}
+
+bool PhotoshopResources::IsOther(const Resource& resource) {
+    return resource.signature != "8BIM" || (resource.id != kIptc && resource.id != kIptcDigest);
+}
+
+std::optional<PhotoshopResources::Taken> PhotoshopResources::Take(std::uint16_t id) {
+    Taken taken;
+    for (auto resource = _resources.begin(); resource != _resources.end(); ++resource) {
+        if (resource->signature != "8BIM" || resource->id != id) {
+            if (IsOther(*resource)) ++taken.othersBefore;
+            continue;
+        }
+        taken.data = std::move(resource->data);
+        _resources.erase(resource);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+void PhotoshopResources::Put(std::uint16_t id, const std::string& data, std::size_t othersBefore) {
+    auto at = _resources.begin();
+    for (std::size_t others = 0; at != _resources.end(); ++at)
+        if (IsOther(*at) && others++ == othersBefore) break;
+    // Stored without its pad (odd in length), the last resource gains none.
+    if (at == _resources.end() && at != _resources.begin() && std::prev(at)->stored.size() % 2) --at;
+    Resource resource;
+    resource.signature = "8BIM";
+    resource.id = id;
+    resource.name = std::string(2, '\0');
+    resource.data = data;
+    _resources.insert(at, std::move(resource));
+}
+
 std::vector<std::string> PhotoshopResources::Others() const {
     std::vector<std::string> others;
     for (const Resource& resource : _resources) {
-        if (resource.signature == "8BIM" && (resource.id == kIptc || resource.id == kIptcDigest)) continue;
+        if (!IsOther(resource)) continue;
         std::string described = resource.signature;
         AppendBig16(described, resource.id);
         others.push_back(described + resource.name + resource.data);

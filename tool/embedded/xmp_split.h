@@ -24,3 +24,9 @@ struct SplitPackets {
 };
 // about: the packet's rdf:about, as XmpAbout gives it.
 SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::string& about);
+
+// The packet at exactly size bytes, its padding made to fill them, for a file
+// whose XMP packet must keep its size (JPEG XL's that rebuilds a JPEG with
+// it); no properties make an empty packet. Throws NotWritten when the
+// properties need more.
+std::string SizedXmp(const Exiv2::XmpData& data, std::size_t size, const std::string& about);

@@ -1,8 +1,9 @@
 // Any bytes as an image file to write keywords into. The first byte picks the
-// format (JPEG, PNG, WebP, TIFF, DNG) and whether JPEG's packets must split
-// into extended XMP, the second which keyword blocks change and which
-// keywords are wanted, the third how long the changed blocks are; the rest is
-// the file.
+// format (JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD) and whether JPEG's packets
+// must split into extended XMP, the second which keyword blocks change and
+// which keywords are wanted, the third how long the changed blocks are; the
+// rest is the file. QUENLOW_FUZZ_FORMAT=NAME (a name of the list below) takes
+// every input as a file of that format instead, to fuzz one container alone.
 //
 // Two things are held to their promises. The container: a file it reads, it
 // writes again with other keyword blocks (kept, removed, a few bytes, or
@@ -15,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,8 +28,10 @@
 
 #include "tool/embedded/formats.h"
 #include "tool/embedded/jpeg_container.h"
+#include "tool/embedded/jxl_container.h"
 #include "tool/embedded/keyword_update.h"
 #include "tool/embedded/png_container.h"
+#include "tool/embedded/psd_container.h"
 #include "tool/embedded/tiff_container.h"
 #include "tool/embedded/webp_container.h"
 #include "tool/imageinfo/exiv2_setup.h"
@@ -38,14 +43,33 @@ const JpegContainer jpeg;
 const PngContainer png;
 const WebpContainer webp;
 const TiffContainer tiff;
+const JxlContainer jxl;
+const PsdContainer psd;
 const EmbeddedFormat kFormats[] = {
     {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit},
     {"PNG", &png},
     {"WebP", &webp},
     {"TIFF", &tiff, IptcPlace::Separate, 0, false},
     {"DNG", &tiff, IptcPlace::Separate, 0, true},
+    // Inputs stay small; a smaller limit splits their packets into extended XMP all the same.
+    {"JPEG split", &jpeg, IptcPlace::Photoshop, 2048},
+    {"JPEG XL", &jxl},
+    {"PSD", &psd, IptcPlace::Photoshop},
 };
 constexpr unsigned kFormatCount = sizeof kFormats / sizeof kFormats[0];
+
+// The format that QUENLOW_FUZZ_FORMAT names, if it names one.
+const EmbeddedFormat* PinnedFormat() {
+    static const EmbeddedFormat* const pinned = [] {
+        const char* name = std::getenv("QUENLOW_FUZZ_FORMAT");
+        if (!name) return static_cast<const EmbeddedFormat*>(nullptr);
+        for (const EmbeddedFormat& format : kFormats)
+            if (std::strcmp(name, format.name) == 0) return &format;
+        std::fprintf(stderr, "QUENLOW_FUZZ_FORMAT: no format %s\n", name);
+        std::abort();
+    }();
+    return pinned;
+}
 
 // Keywords of every kind: with a category path, a name alone, and one too
 // long for IPTC-IIM whose 64th byte falls inside a character.
@@ -141,9 +165,7 @@ void CheckWriter(EmbeddedFormat format, std::string_view file, unsigned choice) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    EmbeddedFormat format = kFormats[data[0] % kFormatCount];
-    // Inputs stay small; a smaller limit splits their packets into extended XMP all the same.
-    if (format.xmpLimit != 0 && data[0] / kFormatCount % 2 == 1) format.xmpLimit = 2048;
+    const EmbeddedFormat& format = PinnedFormat() ? *PinnedFormat() : kFormats[data[0] % kFormatCount];
     const std::string_view file(reinterpret_cast<const char*>(data) + 3, size - 3);
     CheckContainer(*format.container, file, data[1], data[2]);
     CheckWriter(format, file, data[1]);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Runs quenlow tag --write-embedded and untag on image files the test makes,
-and reads them back with exiftool, ImageMagick and list_blocks.py: the
+and reads them back with exiftool, ImageMagick, djxl and list_blocks.py: the
 keywords are there, and nothing else changed. With --wine, the Windows program
 runs under wine; its paths are compared with / for \\.
 
@@ -46,7 +46,14 @@ MAY_CHANGE = {'XMP-x:XMPToolkit', 'IPTC:CodedCharacterSet', 'IPTC:EnvelopeRecord
 # index's size of the primary image and offsets (checked on their own).
 KEYWORD_BLOCKS = ('FFE1 http://ns.adobe.com/xap/1.0/', 'FFE1 http://ns.adobe.com/xmp/extension/',
                   'FFED Photoshop 3.0', 'iTXt XML:com.adobe.xmp', 'XMP ', 'VP8X', 'MPF primary image size',
-                  'MPF offset')
+                  'MPF offset', 'xml ', 'brob xml ', 'resource 8BIM 1028', 'resource 8BIM 1060',
+                  'resource 8BIM 1061')
+# What wrapping a bare JPEG XL codestream into a container adds: the signature
+# and file type boxes, as exiftool and list_blocks.py see them.
+WRAPPING_TAGS = {'File:FileType': 'JXL', 'Jpeg2000:MajorBrand': 'jxl ', 'Jpeg2000:MinorVersion': '0.0.0',
+                 'Jpeg2000:CompatibleBrands': ['jxl ']}
+WRAPPING_BLOCKS = [('JXL ', 4, hashlib.sha256(b'\r\n\x87\n').hexdigest()),
+                   ('ftyp', 12, hashlib.sha256(b'jxl \0\0\0\0jxl ').hexdigest())]
 
 
 def run(*args, cwd, user=None):
@@ -100,10 +107,25 @@ def everything_else(path):
 
 
 def pixels(path):
-    """ImageMagick's pixel signature, a line per page; a DNG read as the TIFF
-    it is, as ImageMagick would hand it to a raw decoder."""
+    """ImageMagick's pixel signature, a line per page (a PSD's layers too); a
+    DNG read as the TIFF it is, as ImageMagick would hand it to a raw decoder;
+    a JPEG XL file as djxl decodes it."""
+    if path.endswith('.jxl'):
+        with tempfile.TemporaryDirectory() as folder:
+            decoded = os.path.join(folder, 'decoded.ppm')
+            subprocess.run(['djxl', path, decoded], capture_output=True, check=True)
+            return pixels(decoded)
     source = 'tiff:' + path if path.endswith('.dng') else path
     return subprocess.run(['identify', '-format', '%#\n', source], capture_output=True, check=True).stdout
+
+
+def rebuilt_jpeg(path):
+    """The JPEG that djxl rebuilds from a JPEG XL file's reconstruction data."""
+    with tempfile.TemporaryDirectory() as folder:
+        rebuilt = os.path.join(folder, 'rebuilt.jpg')
+        subprocess.run(['djxl', path, rebuilt], capture_output=True, check=True)
+        with open(rebuilt, 'rb') as f:
+            return f.read()
 
 
 def other_blocks(path):
@@ -227,6 +249,52 @@ def convert(*args):
     subprocess.run(['convert', *args], check=True)
 
 
+def box(kind, content):
+    return struct.pack('>I4s', 8 + len(content), kind) + content
+
+
+def boxes(data):
+    """A JPEG XL container's boxes as (type, content, the whole box)."""
+    found, at = [], 0
+    while at < len(data):
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        end = at + size if size else len(data)
+        found.append((kind, data[at + 8:end], data[at:end]))
+        at = end
+    return found
+
+
+def brotli(data, *options):
+    return subprocess.run(['brotli', '-c', *options], input=data, capture_output=True, check=True).stdout
+
+
+def plain_xmp(path, folder):
+    """A copy of a JPEG XL file whose brob box of XMP is a plain xml box, for
+    exiftool, which reads no brob box; other files as they are."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    if not path.endswith('.jxl') or b'brobxml ' not in data:
+        return path
+    out = b''.join(box(b'xml ', brotli(content[4:], '-d')) if kind == b'brob' and content.startswith(b'xml ')
+                   else whole for kind, content, whole in boxes(data))
+    copy = os.path.join(folder, os.path.basename(path))
+    with open(copy, 'wb') as f:
+        f.write(out)
+    return copy
+
+
+def psd_resource(signature, rid, data, name=b'\0\0', pad=True):
+    out = signature + struct.pack('>H', rid) + name + struct.pack('>I', len(data)) + data
+    return out + b'\0' * (len(data) % 2 if pad else 0)
+
+
+def psd_with_resources(data, resources):
+    """A PSD file's bytes with another image resource section."""
+    at = 26 + 4 + struct.unpack('>I', data[26:30])[0]
+    end = at + 4 + struct.unpack('>I', data[at:at + 4])[0]
+    return data[:at] + struct.pack('>I', len(resources)) + resources + data[end:]
+
+
 def make_fixtures(folder):
     """The files the tests write into, all 320x240 (4:3, landscape)."""
     def path(name):
@@ -299,16 +367,65 @@ def make_fixtures(folder):
                     '-Exif:DateTimeOriginal=2024:01:02 03:04:05', path('pages.tif')], check=True)
     subprocess.run(['exiftool', '-q', '-overwrite_original', '-IPTCDigest=new', path('pages.tif')], check=True)
 
+    # JPEG XL: a bare codestream; exiftool's container (jxlc, then Exif and
+    # xml); cjxl's of a JPEG with XMP (the codestream in parts, reconstruction
+    # data between them, Exif and XMP in brob boxes) and of one without; one
+    # whose tight packet leaves no room; a brob box of XMP before a codestream
+    # box that runs to the end of the file.
+    def cjxl(source, name, *options):
+        subprocess.run(['cjxl', source, path(name), *options], check=True, capture_output=True)
 
-WRITTEN = ['camera.jpg', 'camera.tif', 'dng-like.dng', 'extended.jpg', 'extended.webp', 'iptc-only.jpg',
-           'lossless.webp', 'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'simple.webp']
+    convert('-size', '320x240', 'gradient:red-blue', path('jxl.png'))
+    cjxl(path('jxl.png'), 'codestream.jxl')
+    cjxl(path('jxl.png'), 'exiftool.jxl', '--container=1')
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=harbour', '-Exif:Artist=Anna',
+                    path('exiftool.jxl')], check=True)
+    write('for-jxl.jpg', base)
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=harbour', '-Exif:Artist=Anna',
+                    path('for-jxl.jpg')], check=True)
+    cjxl(path('for-jxl.jpg'), 'from-jpeg.jxl')
+    cjxl(path('base.jpg'), 'from-plain-jpeg.jxl')
+    write('for-jxl.jpg', base[:2] + jfif + segment(0xE1, b'http://ns.adobe.com/xap/1.0/\0' + xmp_packet(3000)) +
+          after_jfif)
+    cjxl(path('for-jxl.jpg'), 'tight.jxl')
+    cjxl(path('jxl.png'), 'container.jxl', '--container=1')
+    start, codestream = read('container.jxl')[:32], boxes(read('container.jxl'))[2][1]
+    write('brob.jxl', start + box(b'brob', b'xml ' + brotli(xmp_packet(3000))) + struct.pack('>I4s', 0, b'jxlc') +
+          codestream)
+    for name in ('jxl.png', 'for-jxl.jpg', 'container.jxl'):
+        os.remove(path(name))
+
+    # PSD and PSB as ImageMagick writes them (a layer and the composite
+    # image), with exiftool's IPTC and XMP; one with resources of other
+    # signatures, of odd lengths, the last without its pad, and an IPTC
+    # record after the XMP packet.
+    convert('-size', '320x240', 'gradient:navy-orange', path('photo.psd'))
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-IPTC:Keywords=harbour', '-XMP-dc:Subject=harbour',
+                    '-IPTC:Caption-Abstract=A caption', path('photo.psd')], check=True)
+    convert('-size', '320x240', 'gradient:red-blue', 'PSB:' + path('large.psb'))
+    subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=quay', path('large.psb')], check=True)
+    convert('-size', '320x240', 'gradient:green-white', path('resources.psd'))
+    write('resources.psd', psd_with_resources(read('resources.psd'), b''.join([
+        psd_resource(b'8BIM', 1005, bytes(16)), psd_resource(b'MeSa', 1000, b'odd', b'\x03abc'),
+        psd_resource(b'8BIM', 1060, xmp_packet(3001)), psd_resource(b'8BIM', 1028, iim([(2, 25, b'quay')])),
+        psd_resource(b'PHUT', 2000, b'xyz', pad=False)])))
+
+
+WRITTEN = ['brob.jxl', 'camera.jpg', 'camera.tif', 'codestream.jxl', 'dng-like.dng', 'exiftool.jxl', 'extended.jpg',
+           'extended.webp', 'from-jpeg.jxl', 'from-plain-jpeg.jxl', 'iptc-only.jpg', 'large.psb', 'lossless.webp',
+           'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'photo.psd', 'resources.psd',
+           'simple.webp']
 # Keywords the fixtures hold before: in XMP, and in IPTC where it differs.
 USER_KEYWORDS = {'near-64k.jpg': ['harbour'], 'iptc-only.jpg': ['harbour'], 'mpf-xmp-behind.jpg': ['harbour'],
-                 'camera.tif': ['old'], 'dng-like.dng': ['old'], 'pages.tif': ['harbour']}
+                 'camera.tif': ['old'], 'dng-like.dng': ['old'], 'pages.tif': ['harbour'], 'brob.jxl': ['harbour'],
+                 'exiftool.jxl': ['harbour'], 'from-jpeg.jxl': ['harbour'], 'photo.psd': ['harbour'],
+                 'large.psb': ['quay'], 'resources.psd': ['harbour', 'quay']}
 USER_IPTC = {'iptc-only.jpg': ['harbour', 'Anna']}
+WITH_IPTC = ('.jpg', '.tif', '.dng', '.psd', '.psb')
 
 
 class EmbeddedTest(unittest.TestCase):
+    maxDiff = None
     @classmethod
     def setUpClass(cls):
         cls.fixtures = tempfile.mkdtemp()
@@ -336,7 +453,8 @@ class EmbeddedTest(unittest.TestCase):
 class Tag(EmbeddedTest):
     def test_every_format_gets_the_keywords_and_nothing_else_changes(self):
         names = [name for name in WRITTEN]
-        before = {name: (everything_else(self.image(name)), pixels(self.image(name)), other_blocks(self.image(name)))
+        before = {name: (everything_else(plain_xmp(self.image(name), self.tmp)), pixels(self.image(name)),
+                         other_blocks(self.image(name)))
                   for name in names}
         status, out, err = self.tag_files(*names)
         self.assertEqual((status, err), (0, ''))
@@ -345,9 +463,11 @@ class Tag(EmbeddedTest):
         for name in names:
             path = self.image(name)
             subjects = USER_IPTC.get(name, USER_KEYWORDS.get(name, [])) + OURS[2]
-            expected = [OURS[0], OURS[1], subjects, subjects if name.endswith(('.jpg', '.tif', '.dng')) else []]
+            expected = [OURS[0], OURS[1], subjects, subjects if name.endswith(WITH_IPTC) else []]
             self.assertEqual(keywords(path), expected, name)
             old_dump, old_pixels, old_blocks = before[name]
+            if name == 'codestream.jxl':
+                old_dump, old_blocks = {**old_dump, **WRAPPING_TAGS}, old_blocks + WRAPPING_BLOCKS
             self.assertEqual(everything_else(path), old_dump, name)
             self.assertEqual(pixels(path), old_pixels, name)
             self.assertEqual(other_blocks(path), old_blocks, name)
@@ -394,6 +514,41 @@ class Tag(EmbeddedTest):
             self.assertEqual(keywords(path), [OURS[0], OURS[1], subjects, subjects], name)
             # rdf:about and the instance ID among them.
             self.assertEqual(everything_else(path), before, name)
+
+    def test_a_jpeg_xl_file_rebuilds_its_jpeg_with_the_keywords(self):
+        # The rebuilt JPEG differs in its XMP segment alone, which keeps its
+        # size and holds the keywords; where the JPEG had none, it is rebuilt
+        # as it was.
+        for name in ('from-jpeg.jxl', 'from-plain-jpeg.jxl'):
+            path = self.image(name)
+            old = rebuilt_jpeg(path)
+            self.assertEqual(self.tag_files(name)[0], 0, name)
+            new = rebuilt_jpeg(path)
+            with tempfile.TemporaryDirectory() as folder:
+                for kind, data in (('old', old), ('new', new)):
+                    with open(os.path.join(folder, kind + '.jpg'), 'wb') as f:
+                        f.write(data)
+                old_blocks, new_blocks = (list_blocks.blocks(os.path.join(folder, kind + '.jpg'))
+                                          for kind in ('old', 'new'))
+                found = keywords(os.path.join(folder, 'new.jpg'))[2]
+            if name == 'from-plain-jpeg.jxl':
+                self.assertEqual(new, old, name)
+                continue
+            self.assertEqual(len(new), len(old), name)
+            self.assertEqual([(b[0], b[1]) for b in new_blocks], [(b[0], b[1]) for b in old_blocks], name)
+            self.assertEqual([b for b in new_blocks if not b[0].startswith(KEYWORD_BLOCKS)],
+                             [b for b in old_blocks if not b[0].startswith(KEYWORD_BLOCKS)], name)
+            self.assertEqual(found, ['harbour', *OURS[2]], name)
+
+    def test_a_jpeg_xl_file_whose_packet_has_no_room_is_skipped(self):
+        before = snapshot(self.images)
+        status, out, err = self.tag_files('tight.jxl')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines(), [
+            'skipped  images/tight.jxl  (JPEG XL: its XMP packet must keep its size for the JPEG it rebuilds, '
+            '3000 bytes, and the keywords need 3583; its keywords belong in a sidecar, --write-xmp)',
+            '1 image read; in the files: 0 changed, 0 unchanged, 1 skipped; 0 errors'])
+        self.assertEqual(snapshot(self.images), before)
 
     def test_images_after_the_primary_image_stay_where_the_mpf_index_says(self):
         # Segments before the index move it with the images; those behind it move the images alone.
@@ -627,8 +782,8 @@ class Safety(EmbeddedTest):
         # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.
         renamed = {'tiff.nef': 'tiff.tif', 'cr2.tif': 'cr2.cr2', 'dng.tif': 'dng.dng', 'tiff.dng': 'tiff.tif'}
         videos = ['movie.mp4', 'fragmented.mp4', 'portrait.mov', 'anamorphic.mkv', 'clip.webm']
-        skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'codestream.jxl', 'cr2.cr2', 'exif.heic', 'gif.gif',
-                   'irot.avif', 'orf.orf', 'psd.psd', *renamed, *videos]
+        skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'cr2.cr2', 'exif.heic', 'gif.gif', 'irot.avif', 'orf.orf',
+                   *renamed, *videos]
         for name in skipped:
             shutil.copy(os.path.join(SEEDS, renamed.get(name, name)), self.image(name))
         before = snapshot(self.images)

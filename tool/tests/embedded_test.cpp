@@ -10,12 +10,15 @@
 #include "tool/embedded/bytes.h"
 #include "tool/embedded/iptc_record.h"
 #include "tool/embedded/jpeg_container.h"
+#include "tool/embedded/jxl_container.h"
 #include "tool/embedded/keyword_update.h"
 #include "tool/embedded/md5.h"
 #include "tool/embedded/photoshop_resources.h"
 #include "tool/embedded/png_container.h"
+#include "tool/embedded/psd_container.h"
 #include "tool/embedded/tiff_container.h"
 #include "tool/embedded/webp_container.h"
+#include "tool/embedded/xmp_split.h"
 #include "tool/imageinfo/exiv2_setup.h"
 #include "tool/keywords/xmp_packet.h"
 
@@ -93,6 +96,34 @@ TEST(PhotoshopResources, UnchangedResourcesKeepTheirBytes) {
     EXPECT_EQ(resources.Others(), PhotoshopResources(odd + lastWithoutPad).Others());
     EXPECT_THROW(PhotoshopResources("8BIM\x04\x04\0\0\0\0\0\x10"s), EmbeddedError) << "cut short";
     EXPECT_THROW(PhotoshopResources(Resource(0x0404, "a") + Resource(0x0404, "b")), EmbeddedError) << "twice";
+}
+
+TEST(PhotoshopResources, ATakenResourceGoesBackWhereItWas) {
+    const std::string a = Resource(0x03ED, "a"), b = Resource(0x0409, "bb"), iptc = Resource(0x0404, "iim");
+    const std::string xmp = Resource(0x0424, "<x/>");
+    // The resources, and where the XMP goes back once the IPTC record is set:
+    // in its place among the others, the record where it was or at the end.
+    const struct {
+        std::string before, after;
+    } cases[] = {
+        {a + xmp + b, a + xmp + b + iptc},
+        {xmp + a + b, xmp + a + b + iptc},
+        {a + b + xmp, a + b + iptc + xmp},
+        {a + iptc + xmp + b, a + iptc + xmp + b},
+        {a + b, a + b + iptc + xmp},  // none before: at the end
+    };
+    for (const auto& [before, after] : cases) {
+        PhotoshopResources resources(before);
+        const auto taken = resources.Take(PhotoshopResources::kXmp);
+        resources.Set(PhotoshopResources::kIptc, "iim");
+        resources.Put(PhotoshopResources::kXmp, "<x/>", taken ? taken->othersBefore : 99);
+        EXPECT_EQ(resources.Bytes(), after) << before;
+    }
+    // A last resource without its pad stays last, so that taking the new one out gives it back as it was.
+    const std::string unpadded = Resource(0x03ED, "odd").substr(0, 15);
+    PhotoshopResources resources(a + unpadded);
+    resources.Put(PhotoshopResources::kXmp, "<x/>", 99);
+    EXPECT_EQ(resources.Bytes(), a + xmp + unpadded);
 }
 
 TEST(Md5, KnownDigest) { EXPECT_EQ(Md5Hex("abc"), "900150983CD24FB0D6963F7D28E17F72"); }
@@ -203,6 +234,98 @@ TEST(WebpContainer, ASimpleFileGainsItsCanvasFromTheBitstream) {
     EXPECT_EQ(written.substr(written.size() - 12), "XMP \x03\0\0\0xmp\0"s);
 }
 
+// A PSD or PSB (version 2) file of these image resources, its other sections marked.
+std::string Psd(const std::string& resources, int version = 1) {
+    std::string file = "8BPS"s + (version == 1 ? "\0\1"s : "\0\2"s) + std::string(6, '\0') + "\0\3\0\0\0\x06\0\0\0\x08\0\x08\0\3"s;
+    AppendBig32(file, 4);
+    file += "cmod";
+    AppendBig32(file, static_cast<std::uint32_t>(resources.size()));
+    file += resources;
+    if (version == 2) AppendBig32(file, 0);
+    AppendBig32(file, 6);
+    return file + "layers" + "\0\0image data";
+}
+
+TEST(PsdContainer, XmpAmongTheResourcesAndEveryOtherSectionAsItWas) {
+    const PsdContainer psd;
+    const std::string first = Resource(0x03ED, "abc"), second = "MeSa\x03\xE8\0\0\0\0\0\x01z\0"s;
+    const std::string other = first + second;
+    for (const int version : {1, 2}) {
+        const std::string file = Psd(first + Resource(0x0424, "old") + second, version);
+        const KeywordBlocks blocks = psd.Read(file);
+        EXPECT_EQ(blocks.xmp, "old");
+        EXPECT_EQ(blocks.photoshop, other);
+        EXPECT_EQ(psd.Write(file, blocks), file) << "version " << version;
+        KeywordBlocks changed = blocks;
+        changed.xmp = "a longer packet";
+        const std::string written = psd.Write(file, changed);
+        EXPECT_EQ(written, Psd(first + Resource(0x0424, "a longer packet") + second, version));
+        EXPECT_EQ(psd.Blocks(written).size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(psd.Blocks(written)[i].bytes, psd.Blocks(file)[i].bytes);
+        changed.xmp.reset();
+        EXPECT_EQ(psd.Write(file, changed), Psd(other, version));
+    }
+    const std::string file = Psd(Resource(0x0424, "a") + Resource(0x0424, "b"));
+    EXPECT_THROW(psd.Read(file), EmbeddedError) << "two packets";
+    EXPECT_THROW(psd.Read(file.substr(0, file.size() - 20)), EmbeddedError) << "cut short";
+}
+
+// A JPEG XL container of these boxes.
+std::string Box(const std::string& type, const std::string& content) {
+    std::string out;
+    AppendBig32(out, static_cast<std::uint32_t>(8 + content.size()));
+    return out + type + content;
+}
+const std::string kJxlStart = "\0\0\0\x0CJXL \x0D\x0A\x87\x0A"s + Box("ftyp", "jxl \0\0\0\0jxl "s);
+// An 8x6 grey image, as cjxl -d 0 codes it.
+const std::string kCodestream =
+    "\xFF\x0A\x28\x30\x10\x54\xEE\xAD\x22\x08\x08\x02\x01\x00\x3C\x00\x4B\x18\x8B\x15\xC2\x41\x01\x4E\x3E"
+    "\x00\x00\x00\x00\x00\x00"s;
+
+TEST(JxlContainer, XmpReplacedInPlaceOrAddedAfterTheCodestream) {
+    const JxlContainer jxl;
+    KeywordBlocks blocks;
+    blocks.xmp = "<new/>";
+    const std::string exif = Box("Exif", "\0\0\0\0II*\0"s);
+    const std::string parts = Box("jxlp", "\0\0\0\0"s + "\xFF\x0A"s) + Box("jbrd", "x") + Box("jxlp", "\x80\0\0\x01rest"s);
+    // Before, after.
+    const std::pair<std::string, std::string> cases[] = {
+        {kCodestream, kJxlStart + Box("xml ", "<new/>") + Box("jxlc", kCodestream)},
+        {kJxlStart + Box("xml ", "<old packet/>") + Box("jxlc", kCodestream) + exif,
+         kJxlStart + Box("xml ", "<new/>") + Box("jxlc", kCodestream) + exif},
+        {kJxlStart + parts + exif, kJxlStart + parts + Box("xml ", "<new/>") + exif},
+        // A codestream box to the end of the file gets its size.
+        {kJxlStart + "\0\0\0\0jxlc"s + kCodestream, kJxlStart + Box("jxlc", kCodestream) + Box("xml ", "<new/>")},
+    };
+    for (const auto& [before, after] : cases) {
+        const std::string written = jxl.Write(before, blocks);
+        EXPECT_EQ(written, after);
+        EXPECT_EQ(jxl.Read(written).xmp, "<new/>");
+        const std::vector<Block> old = jxl.Blocks(before), now = jxl.Blocks(written);
+        ASSERT_EQ(old.size(), now.size());
+        for (std::size_t i = 0; i < old.size(); ++i) EXPECT_EQ(old[i].name + ": " + std::string(old[i].bytes),
+                                                                now[i].name + ": " + std::string(now[i].bytes));
+    }
+    EXPECT_EQ(jxl.Write(kCodestream, KeywordBlocks()), kCodestream) << "no XMP: left bare";
+    EXPECT_THROW(jxl.Read(kJxlStart + Box("xml ", "a") + Box("xml ", "b") + Box("jxlc", kCodestream)), EmbeddedError);
+    EXPECT_THROW(jxl.Read(kJxlStart + Box("jxlc", kCodestream) + "\0\0"s), EmbeddedError) << "bytes after the boxes";
+}
+
+TEST(JxlContainer, ABrotliBoxIsReadAndReplacedByAPlainOne) {
+    // "<x/>" compressed by brotli -c.
+    const std::string compressed = "\x8f\x01\x80\x3c\x78\x2f\x3e\x03"s;
+    const std::string file = kJxlStart + Box("brob", "xml " + compressed) + Box("brob", "Exif" + compressed) +
+                             Box("jxlc", kCodestream);
+    const JxlContainer jxl;
+    KeywordBlocks blocks = jxl.Read(file);
+    EXPECT_EQ(blocks.xmp, "<x/>");
+    blocks.xmp = "<y/>";
+    EXPECT_EQ(jxl.Write(file, blocks), kJxlStart + Box("xml ", "<y/>") + Box("brob", "Exif" + compressed) +
+                                           Box("jxlc", kCodestream));
+    EXPECT_THROW(jxl.Read(kJxlStart + Box("brob", "xml " + compressed.substr(0, 5)) + Box("jxlc", kCodestream)),
+                 EmbeddedError) << "cut short";
+}
+
 // An 8x6 grey little-endian TIFF of one strip, with these keyword blocks.
 std::string Tiff(const KeywordBlocks& blocks) {
     std::string file = "II*\0\x38\0\0\0"s + std::string(48, '\x80');
@@ -257,6 +380,22 @@ TEST_F(UpdateKeywordsTest, IptcKeywordsGoIntoXmpUnlessTheDigestSaysXmpHasThem) {
               Md5(*PhotoshopResources(*jpeg.Read(digested.file).photoshop).Find(0x0404)));
 }
 
+TEST_F(UpdateKeywordsTest, IptcKeywordsThatXmpCannotHoldAreRefusedBeforeAWrite) {
+    // A control character, DEL (which the XMP toolkit does not read back) and a non-character.
+    for (const std::string& keyword : {"a\x01"s, "ua\x7F"s, "a\xEF\xBF\xBE"s}) {
+        const std::string file =
+            Jpeg(Photoshop(Resource(0x0404, DataSet(1, 90, "\x1B%G") + DataSet(2, 25, keyword))));
+        try {
+            UpdateKeywords(format, file, KeywordMerge({landscape}, false), {landscape});
+            ADD_FAILURE() << "written: " << keyword;
+        } catch (const VerificationError& e) {
+            ADD_FAILURE() << e.what();
+        } catch (const EmbeddedError& e) {
+            EXPECT_NE(std::string(e.what()).find("which XMP cannot hold"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST_F(UpdateKeywordsTest, AKeywordTooLongForIptcStaysInXmpWhole) {
     // 63 bytes, then a character of three: 66 bytes, never cut to 64.
     const Keyword longOne = *AttributeKeyword("", std::string(63, 'a') + "長");
@@ -296,6 +435,43 @@ TEST_F(UpdateKeywordsTest, TiffKeepsThePhotoshopCopyOfItsIptcRecordInStepWhereTh
     differing.iptc = iim;
     differing.photoshop = other + Resource(0x0404, DataSet(2, 25, "quay"));
     EXPECT_THROW(UpdateKeywords(tiffFormat, Tiff(differing), merge, {landscape}), EmbeddedError);
+}
+
+TEST_F(UpdateKeywordsTest, JpegReconstructionDataKeepsTheXmpPacketsSize) {
+    const JxlContainer jxl;
+    const EmbeddedFormat jxlFormat{"JPEG XL", &jxl};
+    Exiv2::XmpData data;
+    data["Xmp.dc.format"] = "image/jpeg";
+    const std::string packet = SerializeXmp(data, XmpForm::InFile);
+    const auto file = [&](const std::string& xmp) {
+        return kJxlStart + Box("jxlp", "\0\0\0\0"s + kCodestream.substr(0, 2)) + Box("jbrd", "x") +
+               Box("xml ", xmp) + Box("jxlp", "\x80\0\0\x01"s + kCodestream.substr(2));
+    };
+    const KeywordMerge merge({landscape}, true);
+    EXPECT_EQ(jxl.XmpSize(file(packet)), packet.size());
+    // Padding makes up for the keywords, either way.
+    const EmbeddedChange tagged = UpdateKeywords(jxlFormat, file(packet), merge, {landscape});
+    const std::string written = *jxl.Read(tagged.file).xmp;
+    EXPECT_EQ(written.size(), packet.size());
+    EXPECT_EQ(XmpList(ParseXmp(written), "Xmp.dc.subject", "dc:subject"), std::vector<std::string>{"横長"});
+    const EmbeddedChange untagged = UpdateKeywords(jxlFormat, tagged.file, merge, {});
+    EXPECT_EQ(jxl.Read(untagged.file).xmp->size(), packet.size()) << "not removed: the JPEG needs its segment";
+    EXPECT_EQ(ParseXmp(*jxl.Read(untagged.file).xmp).count(), 1);
+    // A packet that held nothing but the keywords stays, empty.
+    Exiv2::XmpData ours;
+    for (const KeywordProperty& property : kKeywordProperties)
+        SetXmpList(ours, property.key, {ParseXmp(written).findKey(Exiv2::XmpKey(property.key))->toString(0)});
+    const std::string onlyOurs = SerializeXmp(ours, XmpForm::InFile);
+    const std::string emptied = *jxl.Read(UpdateKeywords(jxlFormat, file(onlyOurs), merge, {}).file).xmp;
+    EXPECT_EQ(emptied.size(), onlyOurs.size());
+    EXPECT_TRUE(ParseXmp(emptied).empty());
+
+    KeywordBlocks other;
+    other.xmp = packet + " ";
+    EXPECT_THROW(jxl.Write(file(packet), other), NotWritten);
+    // No room for the keywords: skipped, not an error.
+    const std::string tight = SerializeXmp(data, XmpForm::InFileTight);
+    EXPECT_THROW(UpdateKeywords(jxlFormat, file(tight), merge, {landscape}), NotWritten);
 }
 
 }  // namespace

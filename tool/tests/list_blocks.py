@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Lists the blocks of a JPEG, PNG, WebP or TIFF file, one a line: its name,
-its length and the SHA-256 of its bytes; for JPEG also the images that an MPF
-index places after the primary image, found through its offsets; a PNG
-chunk whose CRC is wrong is named so; for TIFF every directory's entries,
-their values and the image data they point to, by where they are in the
-structure, IFD0's keyword entries (700, 33723, 34377) and their values left
-out. Written apart from quenlow's own reader, to compare a file before and
-after a write.
+"""Lists the blocks of a JPEG, PNG, WebP, TIFF, JPEG XL or PSD file, one a
+line: its name, its length and the SHA-256 of its bytes; for JPEG also the
+images that an MPF index places after the primary image, found through its
+offsets; a PNG chunk whose CRC is wrong is named so; for TIFF every
+directory's entries, their values and the image data they point to, by where
+they are in the structure, IFD0's keyword entries (700, 33723, 34377) and
+their values left out; for JPEG XL the codestream (a bare one, or its jxlc
+box's or jxlp parts' content joined) and every other box's content, a brob
+box named by the type it compresses; for PSD and PSB the sections and each
+image resource by signature and id. Written apart from quenlow's own reader,
+to compare a file before and after a write.
 
 usage: list_blocks.py FILE
 """
@@ -147,6 +150,57 @@ def tiff_blocks(data):
     return blocks
 
 
+def jxl_blocks(data):
+    if data.startswith(b'\xff\x0a'):
+        return [('codestream', data)]
+    blocks, codestream, at = [], b'', 0
+    while at < len(data):
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        header = 8
+        if size == 1:
+            size, header = struct.unpack('>Q', data[at + 8:at + 16])[0], 16
+        elif size == 0:
+            size = len(data) - at
+        content = data[at + header:at + size]
+        name = kind.decode('latin-1')
+        if kind == b'jxlc':
+            codestream += content
+        elif kind == b'jxlp':
+            # Its index, the last one's with the high bit, then a part.
+            codestream += content[4:]
+            blocks.append(('jxlp index', content[:4]))
+        else:
+            if kind == b'brob':
+                name = 'brob ' + content[:4].decode('latin-1')
+            blocks.append((name, content))
+        at += size
+    return [('codestream', codestream)] + blocks
+
+
+def psd_blocks(data):
+    blocks = [('header', data[:26])]
+    at = 26
+    length = struct.unpack('>I', data[at:at + 4])[0]
+    blocks.append(('colour mode data', data[at:at + 4 + length]))
+    at += 4 + length
+    length = struct.unpack('>I', data[at:at + 4])[0]
+    resources, end = at + 4, at + 4 + length
+    while resources + 12 <= end:
+        signature, rid = struct.unpack('>4sH', data[resources:resources + 6])
+        name = data[resources + 6:resources + 7 + data[resources + 6]]
+        size_at = resources + 6 + (len(name) + 1) // 2 * 2
+        size = struct.unpack('>I', data[size_at:size_at + 4])[0]
+        blocks.append(('resource %s %d' % (signature.decode('latin-1'), rid),
+                       name + data[size_at + 4:size_at + 4 + size]))
+        resources = size_at + 4 + size + size % 2
+    version = struct.unpack('>H', data[4:6])[0]
+    field = 8 if version == 2 else 4
+    length = int.from_bytes(data[end:end + field], 'big')
+    blocks.append(('layer and mask information', data[end:end + field + length]))
+    blocks.append(('image data', data[end + field + length:]))
+    return blocks
+
+
 def blocks(path):
     """(name, length, sha256) of every block of the file, in order."""
     with open(path, 'rb') as f:
@@ -159,8 +213,12 @@ def blocks(path):
         found = webp_blocks(data)
     elif data[:4] in (b'II*\0', b'MM\0*'):
         found = tiff_blocks(data)
+    elif data.startswith((b'\xff\x0a', b'\0\0\0\x0cJXL ')):
+        found = jxl_blocks(data)
+    elif data.startswith(b'8BPS'):
+        found = psd_blocks(data)
     else:
-        raise ValueError('not a JPEG, PNG, WebP or TIFF file: ' + path)
+        raise ValueError('not a JPEG, PNG, WebP, TIFF, JPEG XL or PSD file: ' + path)
     return [(name, len(chunk), hashlib.sha256(chunk).hexdigest()) for name, chunk in found]
 
 

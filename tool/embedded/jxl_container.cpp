@@ -1,0 +1,184 @@
+#include "jxl_container.h"
+
+#include <brotli/decode.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "bytes.h"
+#include "tool/imageinfo/bmff_box.h"
+
+using namespace std::string_view_literals;
+
+namespace {
+
+const std::string_view kCodestreamSignature = "\xFF\x0A"sv;
+// The signature box and the file type box that a container starts with.
+const std::string_view kSignatureBox = "\0\0\0\x0CJXL \x0D\x0A\x87\x0A"sv;
+const std::string_view kFileTypeBox = "\0\0\0\x14" "ftypjxl \0\0\0\0jxl "sv;
+constexpr std::size_t kBoxHeader = 8;
+// The most an XMP packet decompresses to: far beyond any real one.
+constexpr std::size_t kLargestPacket = 64 << 20;
+
+struct Layout {
+    bool bare = false;  // a codestream without a container
+    std::vector<BoxHeader> boxes;
+    std::size_t xmp = std::string::npos;         // the "xml " or "brob" box that holds the packet
+    std::size_t codestreamEnd = std::string::npos;  // the last jxlc or jxlp box
+    bool reconstruction = false;                 // a jbrd box
+};
+
+// A brob box's content: the type of the box it compresses, then the Brotli stream.
+std::string_view Content(std::string_view file, const BoxHeader& box) {
+    return file.substr(box.ContentStart(), box.End() - box.ContentStart());
+}
+
+bool IsCompressed(std::string_view file, const BoxHeader& box, std::string_view type) {
+    return box.type == "brob" && StartsWith(Content(file, box), type);
+}
+
+Layout Parse(std::string_view file) {
+    Layout layout;
+    if (StartsWith(file, kCodestreamSignature)) {
+        layout.bare = true;
+        return layout;
+    }
+    if (!StartsWith(file, kSignatureBox)) throw EmbeddedError("is not a JPEG XL file");
+    auto boxes = ChildBoxes(file, 0, file.size());
+    if (!boxes) throw EmbeddedError("its boxes are damaged (cut short?)");
+    layout.boxes = std::move(*boxes);
+    if (layout.boxes.size() < 2 || layout.boxes[1].type != "ftyp" ||
+        !StartsWith(Content(file, layout.boxes[1]), "jxl "))
+        throw EmbeddedError("is not a JPEG XL container");
+    for (std::size_t i = 2; i < layout.boxes.size(); ++i) {
+        const BoxHeader& box = layout.boxes[i];
+        if (box.type == "brob" && box.size - box.headerSize < 4) throw EmbeddedError("its brob box is damaged");
+        if (box.type == "xml " || IsCompressed(file, box, "xml ")) {
+            if (layout.xmp != std::string::npos) throw EmbeddedError("holds two XMP packets");
+            layout.xmp = i;
+        }
+        if (box.type == "jxlc" || box.type == "jxlp") layout.codestreamEnd = i;
+        if (box.type == "jbrd") layout.reconstruction = true;
+    }
+    if (layout.codestreamEnd == std::string::npos) throw EmbeddedError("holds no codestream");
+    return layout;
+}
+
+std::string Decompress(std::string_view compressed) {
+    const std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
+        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
+    if (!decoder) throw EmbeddedError("its brob box cannot be decompressed");
+    std::string packet;
+    auto in = reinterpret_cast<const std::uint8_t*>(compressed.data());
+    std::size_t available = compressed.size();
+    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
+    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && packet.size() <= kLargestPacket) {
+        std::uint8_t buffer[16384];
+        std::uint8_t* out = buffer;
+        std::size_t room = sizeof buffer;
+        result = BrotliDecoderDecompressStream(decoder.get(), &available, &in, &room, &out, nullptr);
+        packet.append(reinterpret_cast<const char*>(buffer), sizeof buffer - room);
+    }
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || available != 0) throw EmbeddedError("its brob box is damaged");
+    return packet;
+}
+
+std::string Packet(std::string_view file, const BoxHeader& box) {
+    const std::string_view content = Content(file, box);
+    return box.type == "brob" ? Decompress(content.substr(4)) : std::string(content);
+}
+
+void AppendXml(std::string& out, std::string_view packet) {
+    AppendBig32(out, static_cast<std::uint32_t>(kBoxHeader + packet.size()));
+    out += "xml ";
+    out += packet;
+}
+
+// A box header with the size stored, for a box that ran to the end of the file and no longer does.
+void AppendHeader(std::string& out, std::string_view type, std::uint64_t content) {
+    if (content <= 0xFFFFFFFFu - kBoxHeader) {
+        AppendBig32(out, static_cast<std::uint32_t>(kBoxHeader + content));
+        out += type;
+        return;
+    }
+    AppendBig32(out, 1);
+    out += type;
+    const std::uint64_t size = content + 16;
+    AppendBig32(out, static_cast<std::uint32_t>(size >> 32));
+    AppendBig32(out, static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
+}
+
+}  // namespace
+
+KeywordBlocks JxlContainer::Read(std::string_view file) const {
+    const Layout layout = Parse(file);
+    KeywordBlocks blocks;
+    if (layout.xmp != std::string::npos) blocks.xmp = Packet(file, layout.boxes[layout.xmp]);
+    return blocks;
+}
+
+std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
+    if (blocks.photoshop || blocks.iptc || blocks.extendedXmp) throw EmbeddedError("JPEG XL holds XMP alone");
+    if (blocks.xmp && blocks.xmp->size() > 0xFFFFFFFFu - kBoxHeader) throw EmbeddedError("its XMP packet is too large");
+    const Layout layout = Parse(file);
+    if (const std::optional<std::size_t> size = XmpSize(file); size && (!blocks.xmp || blocks.xmp->size() != *size))
+        throw NotWritten("its XMP packet must keep its size of " + std::to_string(*size) +
+                         " bytes, which the data to rebuild the JPEG it came from holds");
+    std::string out;
+    out.reserve(file.size() + kSignatureBox.size() + kFileTypeBox.size() + 2 * kBoxHeader +
+                (blocks.xmp ? blocks.xmp->size() : 0));
+    if (layout.bare) {
+        if (!blocks.xmp) return std::string(file);
+        out += kSignatureBox;
+        out += kFileTypeBox;
+        AppendXml(out, *blocks.xmp);
+        AppendHeader(out, "jxlc", file.size());
+        out += file;
+        return out;
+    }
+    const bool added = blocks.xmp && layout.xmp == std::string::npos;
+    for (std::size_t i = 0; i < layout.boxes.size(); ++i) {
+        const BoxHeader& box = layout.boxes[i];
+        if (i == layout.xmp) {
+            if (blocks.xmp) AppendXml(out, *blocks.xmp);
+            continue;
+        }
+        if (box.toEnd && added && i == layout.codestreamEnd) {
+            AppendHeader(out, box.type, box.size - box.headerSize);
+            out += Content(file, box);
+        } else {
+            out += file.substr(box.start, box.size);
+        }
+        if (i == layout.codestreamEnd && added) AppendXml(out, *blocks.xmp);
+    }
+    return out;
+}
+
+std::vector<Block> JxlContainer::Blocks(std::string_view file) const {
+    const Layout layout = Parse(file);
+    // The boxes that the wrapping of a bare codestream writes.
+    if (layout.bare)
+        return {{"box JXL ", kSignatureBox.substr(kBoxHeader)},
+                {"box ftyp", kFileTypeBox.substr(kBoxHeader)},
+                {"codestream", file}};
+    std::vector<Block> blocks;
+    std::size_t parts = 0;
+    for (std::size_t i = 0; i < layout.boxes.size(); ++i) {
+        const BoxHeader& box = layout.boxes[i];
+        if (i == layout.xmp) continue;
+        std::string name = "box " + box.type;
+        if (box.type == "jxlc") name = "codestream";
+        if (box.type == "jxlp") name = "codestream part " + std::to_string(++parts);
+        if (box.type == "brob") name += " of " + std::string(Content(file, box).substr(0, 4));
+        // A uuid box's user type with its content.
+        const std::size_t from = box.ContentStart() - box.userType.size();
+        blocks.push_back({name, file.substr(from, box.End() - from)});
+    }
+    return blocks;
+}
+
+std::optional<std::size_t> JxlContainer::XmpSize(std::string_view file) const {
+    const Layout layout = Parse(file);
+    if (!layout.reconstruction || layout.xmp == std::string::npos) return std::nullopt;
+    return Packet(file, layout.boxes[layout.xmp]).size();
+}
