@@ -1,6 +1,7 @@
 #include "bmff_box.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "byte_order.h"
 
@@ -56,6 +57,12 @@ bool FileType::Has(std::string_view brand) const {
     return major == brand || std::find(compatible.begin(), compatible.end(), brand) != compatible.end();
 }
 
+bool FileType::NamesHeifImages() const {
+    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "heic", "heix", "heim", "heis",
+                                               "hevc", "hevx", "hevm", "hevs", "avif", "avis"};
+    return std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
+}
+
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size) {
     if (size < 8 || size % 4 != 0) return std::nullopt;
     FileType type;
@@ -63,4 +70,10 @@ std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t siz
     type.minorVersion = static_cast<std::uint32_t>(BigEndian(data + 4, 4));
     for (std::size_t at = 8; at < size; at += 4) type.compatible.emplace_back(reinterpret_cast<const char*>(data + at), 4);
     return type;
+}
+
+std::optional<FileType> LeadingFileType(const unsigned char* data, std::size_t size) {
+    const auto box = ParseBoxHeader(data, std::min(size, kLargestBoxHeader), 0, size);
+    if (!box || box->type != "ftyp") return std::nullopt;
+    return ParseFileType(data + box->headerSize, static_cast<std::size_t>(box->size - box->headerSize));
 }

@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cstring>
 #include <jxl/decode.h>
-#include <libheif/heif.h>
 #include <string_view>
 #include <vector>
 
+#include "bmff_box.h"
 #include "image_header.h"
 #include "readers.h"
 #include "tool/platform/files.h"
@@ -92,9 +92,12 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     const unsigned char* data = bytes.Data();
     const std::size_t size = bytes.Size();
     if (ForExiv2(data, size)) return ReadWithExiv2(bytes);
-    const int length = static_cast<int>(std::min<std::size_t>(size, 64));
     if (StartsWith(data, size, "ftyp", 4)) {
-        if (heif_check_filetype(data, length) == heif_filetype_yes_supported) return ReadWithLibheif(bytes);
+        // By the brands, not libheif's own check: that takes the major brand
+        // alone, and answers no more than "maybe" for the generic mif1 and
+        // "unsupported" for sequences, whose primary image libheif reads.
+        const std::optional<FileType> type = LeadingFileType(data, size);
+        if (type && type->NamesHeifImages()) return ReadWithLibheif(bytes);
         return UnreadableHeader();
     }
     const JxlSignature signature = JxlSignatureCheck(data, size);
