@@ -43,4 +43,8 @@ public:
     // Every block but the keyword blocks, in file order, or in the order of
     // the file's structure where a write moves what other blocks point to.
     virtual std::vector<Block> Blocks(std::string_view file) const = 0;
+
+    // The length an XMP packet must have to be written over the old one, so
+    // that nothing else moves; nothing where the container has no such place.
+    virtual std::optional<std::size_t> XmpRoom(std::string_view) const { return std::nullopt; }
 };

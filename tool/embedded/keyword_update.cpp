@@ -200,9 +200,13 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
         blocks.xmp.reset();
         blocks.extendedXmp.reset();
         if (!data.empty()) {
-            SplitPackets packets = SplitXmp(data, format.xmpLimit, old.xmp ? XmpAbout(*old.xmp) : "");
+            const std::string about = old.xmp ? XmpAbout(*old.xmp) : "";
+            SplitPackets packets = SplitXmp(data, format.xmpLimit, about);
             blocks.xmp = std::move(packets.main);
             blocks.extendedXmp = std::move(packets.extended);
+            // Where the packet fits the old one's place, it takes it whole and nothing else moves.
+            if (const std::optional<std::size_t> room = container.XmpRoom(file))
+                if (std::optional<std::string> fitted = FitXmp(data, *room, about)) blocks.xmp = std::move(*fitted);
         }
     }
     if (format.iptc != IptcPlace::None) {

@@ -81,3 +81,14 @@ SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::
     packets.main = WithNote(Subset(data, moved, false), Md5Hex(*packets.extended), about);
     return packets;
 }
+
+std::optional<std::string> FitXmp(const Exiv2::XmpData& data, std::size_t size, const std::string& about) {
+    std::string packet = SerializeXmp(data, XmpForm::InFileTight, about);
+    const std::size_t end = packet.rfind("<?xpacket end=");
+    if (packet.size() > size || end == std::string::npos) return std::nullopt;
+    // Lines of a hundred bytes, as XMP writers pad.
+    std::string padding;
+    for (std::size_t i = size - packet.size(); i > 0; --i) padding += i % 100 == 1 ? '\n' : ' ';
+    packet.insert(end, padding);
+    return packet;
+}

@@ -24,3 +24,9 @@ struct SplitPackets {
 };
 // about: the packet's rdf:about, as XmpAbout gives it.
 SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::string& about);
+
+// The packet padded to exactly size bytes, so that it is written over an old
+// one in its place: its wrapper's padding, the whitespace before the closing
+// processing instruction, grown to fill the difference. Nothing when the
+// packet with the least padding is larger.
+std::optional<std::string> FitXmp(const Exiv2::XmpData& data, std::size_t size, const std::string& about);
