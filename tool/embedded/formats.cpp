@@ -1,10 +1,12 @@
 #include "formats.h"
 
 #include "bytes.h"
+#include "heif_container.h"
 #include "jpeg_container.h"
 #include "png_container.h"
 #include "tiff_container.h"
 #include "webp_container.h"
+#include "tool/imageinfo/bmff_box.h"
 
 using namespace std::string_view_literals;
 
@@ -34,6 +36,7 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
     static const JpegContainer jpeg;
     static const PngContainer png;
     static const WebpContainer webp;
+    static const HeifContainer heif;
     if (StartsWith(head, "\xFF\xD8\xFF"sv)) return {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit};
     if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {"PNG", &png};
     if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
@@ -44,9 +47,13 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
         StartsWith(head, "IIU\0"sv) || StartsWith(head, "FUJIFILMCCD-RAW"sv))
         return {"camera raw", nullptr};
     if (At(head, 4, "ftyp"sv)) {
+        // Canon's CR3 holds a table of absolute offsets; its keywords stay in sidecars.
         if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
-        if (At(head, 8, "avif"sv) || At(head, 8, "avis"sv)) return {"AVIF", nullptr};
-        return {"HEIF", nullptr};
+        const std::optional<FileType> type =
+            LeadingFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+        if (type && type->NamesHeifImages())
+            return {type->Has("avif") || type->Has("avis") ? "AVIF" : "HEIF", &heif};
+        return {"ISO media file", nullptr};
     }
     if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", nullptr};
     if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};

@@ -1,8 +1,10 @@
 // Any bytes as an image file to write keywords into. The first byte picks the
-// format (JPEG, PNG, WebP, TIFF, DNG) and whether JPEG's packets must split
-// into extended XMP, the second which keyword blocks change and which
-// keywords are wanted, the third how long the changed blocks are; the rest is
-// the file.
+// format (JPEG, PNG, WebP, TIFF, DNG, HEIF) with its low seven bits and
+// whether JPEG's packets must split into extended XMP with its high bit, the
+// second which keyword blocks change and which keywords are wanted, the third
+// how long the changed blocks are (an odd length, for a longer XMP packet,
+// the length of the old one where a container writes it in its place); the
+// rest is the file.
 //
 // Two things are held to their promises. The container: a file it reads, it
 // writes again with other keyword blocks (kept, removed, a few bytes, or
@@ -24,6 +26,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "tool/embedded/formats.h"
+#include "tool/embedded/heif_container.h"
 #include "tool/embedded/jpeg_container.h"
 #include "tool/embedded/keyword_update.h"
 #include "tool/embedded/png_container.h"
@@ -38,12 +41,14 @@ const JpegContainer jpeg;
 const PngContainer png;
 const WebpContainer webp;
 const TiffContainer tiff;
+const HeifContainer heif;
 const EmbeddedFormat kFormats[] = {
     {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit},
     {"PNG", &png},
     {"WebP", &webp},
     {"TIFF", &tiff, IptcPlace::Separate, 0, false},
     {"DNG", &tiff, IptcPlace::Separate, 0, true},
+    {"HEIF", &heif},
 };
 constexpr unsigned kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
@@ -101,6 +106,8 @@ void CheckContainer(const Container& container, std::string_view file, unsigned 
         return;
     }
     Choose(blocks.xmp, choice, length, 'x');
+    if (const std::optional<std::size_t> room = container.XmpRoom(file); room && (choice & 3) == 3 && length % 2)
+        blocks.xmp = std::string(*room, 'x');
     Choose(blocks.iptc, choice >> 2, length, 'i');
     Choose(blocks.photoshop, choice >> 4, length, 'p');
     // An extended packet goes with the packet that names it.
@@ -141,9 +148,9 @@ void CheckWriter(EmbeddedFormat format, std::string_view file, unsigned choice) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    EmbeddedFormat format = kFormats[data[0] % kFormatCount];
+    EmbeddedFormat format = kFormats[(data[0] & 0x7F) % kFormatCount];
     // Inputs stay small; a smaller limit splits their packets into extended XMP all the same.
-    if (format.xmpLimit != 0 && data[0] / kFormatCount % 2 == 1) format.xmpLimit = 2048;
+    if (format.xmpLimit != 0 && data[0] & 0x80) format.xmpLimit = 2048;
     const std::string_view file(reinterpret_cast<const char*>(data) + 3, size - 3);
     CheckContainer(*format.container, file, data[1], data[2]);
     CheckWriter(format, file, data[1]);

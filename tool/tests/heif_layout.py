@@ -47,7 +47,8 @@ def boxes(data, start=0, end=None):
 
 
 def top_level(data):
-    """The top-level boxes, and where the trailer starts: the first bytes that make no box."""
+    """The top-level boxes, and where the trailer starts: the first bytes that make no box, or another
+    file's ftyp."""
     found, at = [], 0
     while at + 8 <= len(data):
         size = struct.unpack('>I', data[at:at + 4])[0]
@@ -55,7 +56,8 @@ def top_level(data):
             size = struct.unpack('>Q', data[at + 8:at + 16])[0]
         elif size == 0:
             size = len(data) - at
-        if size < 8 or at + size > len(data):
+        # A second ftyp starts another file, appended.
+        if size < 8 or at + size > len(data) or (found and data[at + 4:at + 8] == b'ftyp'):
             break
         found.append(boxes(data, at, at + size)[0])
         at += size
@@ -82,13 +84,15 @@ class Reader:
 
 
 class Item:
-    """An item: its infe fields and its data, or the extents of it."""
+    """An item: its infe fields and its data, or the extents of it, and where those lie in the file (or idat)."""
 
     def __init__(self, kind, data=b'', name=b'', content_type=b'', encoding=None, flags=0, infe_version=2):
         self.kind, self.data, self.name = kind, data, name
         self.content_type, self.encoding, self.flags, self.infe_version = content_type, encoding, flags, infe_version
         self.method = 0         # 0: in the file, 1: in idat
         self.extents = [data]   # the data in pieces, as iloc places them
+        self.places = []        # (offset, length) of each piece
+        self.stored = (0, [])   # its base_offset and extent offsets as iloc stores them
         self.infe_tail = b''    # what an infe holds after the fields above
 
     def is_xmp(self):
@@ -118,6 +122,7 @@ class Heif:
         self.meta_boxes = []    # meta's children as (type, whole box or None for the ones built)
         self.top = []           # the top-level boxes but ftyp, meta and mdat, whole: (type, bytes)
         self.trailer = b''
+        self.iloc_version, self.iloc_sizes = 0, ''  # as parsed: iloc's version, its field sizes in hex
 
     def ids(self):
         return list(self.items)
@@ -131,6 +136,50 @@ class Heif:
         self.refs = [(kind, mapping.get(f, f), [mapping.get(t, t) for t in to]) for kind, f, to in self.refs]
         self.primary = mapping.get(self.primary, self.primary)
         self.associations = {mapping.get(i, i): a for i, a in self.associations.items()}
+
+
+def chunk_tables(data, start, end):
+    """The chunks of each track of a movie box: (where the offset is, its width, (offset, length) of each)."""
+    tables = []
+    for kind, at, content, stop in boxes(data, start, end):
+        if kind == b'stbl':
+            found = {k: data[c:e] for k, _, c, e in boxes(data, content, stop)}
+            for name, width in ((b'stco', 4), (b'co64', 8)):
+                if name not in found:
+                    continue
+                offsets_at = [c for k, _, c, e in boxes(data, content, stop) if k == name][0] + 8
+                count = struct.unpack('>I', found[name][4:8])[0]
+                offsets = [int.from_bytes(found[name][8 + width * k:8 + width * (k + 1)], 'big') for k in range(count)]
+                runs = [struct.unpack('>III', found[b'stsc'][8 + 12 * k:20 + 12 * k])
+                        for k in range(struct.unpack('>I', found[b'stsc'][4:8])[0])]
+                size, samples = struct.unpack('>II', found[b'stsz'][4:12])
+                sizes = [size] * samples if size else list(struct.unpack('>%dI' % samples, found[b'stsz'][12:12 + 4 * samples]))
+                lengths, sample = [], 0
+                for chunk in range(1, count + 1):
+                    per_chunk = [n for first, n, _ in runs if first <= chunk][-1]
+                    lengths.append(sum(sizes[sample:sample + per_chunk]))
+                    sample += per_chunk
+                tables.append((offsets_at, width, list(zip(offsets, lengths))))
+        elif kind in CONTAINERS:
+            tables += chunk_tables(data, content + CONTAINERS[kind], stop)
+    return tables
+
+
+def movie_locations(data, start, end):
+    """The iloc boxes inside a movie box's meta boxes: ([(where, size) of their positions],
+    [(offset, length) of their items' data in the file])."""
+    fields, extents = [], []
+    for kind, at, content, stop in boxes(data, start, end):
+        if kind == b'iloc':
+            found = []
+            for method, places in _parse_iloc(data[content:stop], found).values():
+                extents += places if method == 0 else []
+            fields += [(content + where, size) for where, size in found if size]
+        elif kind in CONTAINERS:
+            inner = movie_locations(data, content + CONTAINERS[kind], stop)
+            fields += inner[0]
+            extents += inner[1]
+    return fields, extents
 
 
 def parse(data):
@@ -173,7 +222,9 @@ def _parse_meta(heif, data, start, end):
                 source, count = r.number(width), r.number(2)
                 heif.refs.append((ref_kind, source, [r.number(width) for _ in range(count)]))
         elif kind == b'iloc':
-            locations = _parse_iloc(payload)
+            stored = {}
+            locations = _parse_iloc(payload, stored=stored)
+            heif.iloc_version, heif.iloc_sizes = payload[0], payload[4:6].hex()
         elif kind == b'idat':
             idat = payload
         elif kind == b'iprp':
@@ -185,7 +236,9 @@ def _parse_meta(heif, data, start, end):
     for item_id, (method, extents) in locations.items():
         item = heif.items[item_id]
         item.method = method
-        source = idat if method == 1 else data
+        item.stored = stored[item_id]
+        item.places = extents
+        source = idat if method == 1 else data if method == 0 else b''
         item.extents = [source[offset:offset + length] for offset, length in extents]
         item.data = b''.join(item.extents)
 
@@ -206,7 +259,11 @@ def _parse_infe(payload):
     return item_id, item
 
 
-def _parse_iloc(payload):
+def _parse_iloc(payload, fields=None, stored=None):
+    """id -> (construction method, [(offset, length)]); fields, if given, gains (where, size) of every
+    base_offset and extent offset, stored id -> (base_offset, [extent offsets])."""
+    fields = [] if fields is None else fields
+    stored = stored if stored is not None else {}
     r = Reader(payload)
     version = r.number(1)
     r.number(3)
@@ -218,14 +275,18 @@ def _parse_iloc(payload):
         item_id = r.number(2 if version < 2 else 4)
         method = r.number(2) & 15 if version in (1, 2) else 0
         r.number(2)
+        fields.append((r.at, base_size))
         base = r.number(base_size)
-        extents = []
+        extents, offsets = [], []
         for _ in range(r.number(2)):
             if version in (1, 2) and index_size:
                 r.number(index_size)
+            fields.append((r.at, offset_size))
             offset = r.number(offset_size)
             extents.append((base + offset, r.number(length_size)))
+            offsets.append(offset)
         locations[item_id] = (method, extents)
+        stored[item_id] = (base, offsets)
     return locations
 
 
@@ -272,7 +333,11 @@ def _iloc(heif, places, version, sizes, order):
 def _meta(heif, iloc, idat, extra, iref_version):
     width = 2 if iref_version == 0 else 4
     parts = []
-    for kind, raw in heif.meta_boxes + [(b'__extra', None)]:
+    kinds = [kind for kind, _ in heif.meta_boxes]
+    meta_boxes = list(heif.meta_boxes)
+    if b'iref' not in kinds:  # references added to a file without them
+        meta_boxes.insert(kinds.index(b'iinf') + 1, (b'iref', None))
+    for kind, raw in meta_boxes + [(b'__extra', None)]:
         if kind == b'pitm':
             parts.append(full_box(b'pitm', 0 if heif.primary < 1 << 16 else 1, 0,
                                   _number(heif.primary, 2 if heif.primary < 1 << 16 else 4)))
@@ -325,9 +390,10 @@ def build(heif, iloc_version=0, sizes=(4, 4, 4, 0), style='base', order=None, md
     order = order or heif.ids()
     split = split or {}
     for item_id, item in heif.items.items():
-        item.method = 1 if item_id in idat_items else 0
+        if item.method != 2:  # built from other items' data, which the file does not place
+            item.method = 1 if item_id in idat_items else 0
         n = split.get(item_id, 1)
-        step = -(-len(item.data) // n)
+        step = max(1, -(-len(item.data) // n))
         item.extents = [item.data[k:k + step] for k in range(0, len(item.data), step)] or [b'']
     in_file = [i for i in order if heif.items[i].method == 0]
     mdats = mdats or [in_file]
@@ -370,6 +436,9 @@ def build(heif, iloc_version=0, sizes=(4, 4, 4, 0), style='base', order=None, md
     def stored(places):
         out = {}
         for i in order:
+            if heif.items[i].method == 2:
+                out[i] = (0, [(0, 16)])
+                continue
             if i in idat_places:
                 out[i] = (0, idat_places[i])
                 continue
