@@ -22,7 +22,7 @@ bool AppendNumber(std::string& out, std::uint64_t value, unsigned size) {
 
 void Append(std::string& out, std::uint64_t value, unsigned size, const std::string& what) {
     if (!AppendNumber(out, value, size))
-        throw EmbeddedError(what + " would no longer fit its field (beyond what the file's offsets address)");
+        throw EmbeddedError(what + " would no longer fit its field");
 }
 
 // A number written over the one of the same size at at.
@@ -437,8 +437,6 @@ std::optional<std::size_t> HeifContainer::XmpRoom(std::string_view file) const {
 std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
     if (blocks.photoshop || blocks.iptc || blocks.extendedXmp) throw EmbeddedError("HEIF holds XMP alone");
     if (blocks.xmp && blocks.xmp->empty()) throw EmbeddedError("an XMP packet of no bytes is not an item");
-    if (blocks.xmp && blocks.xmp->size() > 0xFFFFFFF0u - std::min<std::size_t>(file.size(), 0xFFFFFFF0u))
-        throw EmbeddedError("its XMP packet is too large");
     const HeifStructure heif(file);
     if (!heif.xmp && !blocks.xmp) return std::string(file);
     if (blocks.xmp && Room(heif) == blocks.xmp->size()) {
