@@ -377,13 +377,12 @@ std::optional<std::string> Rewrite::References() const {
         kept = true;
     }
     if (_newId) {
-        std::vector<std::uint32_t> described = {_heif.primary};
-        for (const std::uint32_t toneMap : _heif.toneMaps)
-            if (toneMap != _heif.primary) described.push_back(toneMap);
+        // The primary image alone: libheif 1.15 refuses a file whose metadata
+        // describes an item that it does not know as an image, a tone map (tmap) too.
         std::string reference;
         Append(reference, *_newId, width, "item ID " + Name(*_newId) + " in the item references");
-        AppendNumber(reference, described.size(), 2);
-        for (const std::uint32_t id : described) AppendNumber(reference, id, width);
+        AppendNumber(reference, 1, 2);
+        AppendNumber(reference, _heif.primary, width);
         content += MakeBox("cdsc", reference);
         kept = true;
     }

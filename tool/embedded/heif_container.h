@@ -3,9 +3,9 @@
 #include "container.h"
 
 // HEIF, HEIC and AVIF, still images and image sequences: XMP in an item of
-// type mime with the content type application/rdf+xml, described by cdsc to
-// the primary image (and to a tone-map item where there is one), its data
-// located by iloc. No IPTC-IIM: the format has none.
+// type mime with the content type application/rdf+xml that describes (cdsc)
+// the primary image, its data located by iloc. No IPTC-IIM: the format has
+// none.
 //
 // A write moves as little as it can. An XMP packet of the old one's length
 // is written over it (XmpRoom gives the length, which XMP's padding makes

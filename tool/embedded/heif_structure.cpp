@@ -245,7 +245,6 @@ void HeifStructure::ReadItemInfo(std::string_view file, const BoxHeader& box) {
         }
         if (!ids.insert(item.id).second) throw EmbeddedError("has item " + std::to_string(item.id) + " twice");
         largestId = std::max(largestId, item.id);
-        if (item.type == "tmap") toneMaps.push_back(item.id);
         items.push_back(std::move(item));
     }
     if (!ids.count(primary)) throw EmbeddedError("its primary image is not among its items");

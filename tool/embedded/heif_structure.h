@@ -90,7 +90,6 @@ struct HeifStructure {
     std::vector<HeifReference> references;  // in iref's order
     std::uint32_t primary = 0;
     std::uint32_t largestId = 0;  // of items and entity groups, which share the IDs
-    std::vector<std::uint32_t> toneMaps;  // items of type tmap
     std::vector<HeifChunkTable> chunkTables;
     // The iloc boxes of a movie box's meta boxes (a track's, as avifenc
     // writes them): their positions of construction method 0 point into the

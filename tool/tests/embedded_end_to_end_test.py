@@ -301,7 +301,7 @@ def make_fixtures(folder):
 # HEIF files by their layout, as heif_fixtures.py builds them.
 HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic', 'mdat-start.heic',
                 'meta-after-mdat.heic', 'room-after-meta.heic', 'sequence.avif', 'several-mdat.heif', 'sony-like.hif',
-                'trailer.heic']
+                'tone-map.heic', 'trailer.heic']
 WRITTEN = ['camera.jpg', 'camera.tif', 'dng-like.dng', 'extended.jpg', 'extended.webp', 'iptc-only.jpg',
            'lossless.webp', 'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png',
            'simple.webp'] + HEIF_LAYOUTS

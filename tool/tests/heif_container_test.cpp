@@ -89,7 +89,7 @@ bool SameBlocks(const std::vector<Block>& a, const std::vector<Block>& b) {
     return true;
 }
 
-TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesTheToneMapToo) {
+TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesThePrimaryImageAlone) {
     const HeifContainer heif;
     // Entity groups take their IDs from the items' IDs.
     const std::string groups = Box("grpl", FullBox("altr", 0, Number(9, 4) + Number(2, 4) + Number(1, 4) + Number(7, 4)));
@@ -105,7 +105,8 @@ TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesTheToneMapToo) {
     EXPECT_EQ(structure.items[*structure.xmp].id, 10u);
     ASSERT_EQ(structure.references.size(), 2u);
     EXPECT_EQ(structure.references[1].type, "cdsc");
-    EXPECT_EQ(structure.references[1].to, (std::vector<std::uint32_t>{1, 7}));
+    // Not the tone map too: libheif 1.15 would no longer read the file (the end-to-end test's tone-map.heic).
+    EXPECT_EQ(structure.references[1].to, std::vector<std::uint32_t>{1});
     // Taken out again, the file is as it was.
     EXPECT_EQ(heif.Write(written, KeywordBlocks()), file);
 }

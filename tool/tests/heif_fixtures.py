@@ -127,6 +127,13 @@ def make(folder):
                                               meta_extra=[canon]))
     files['canon-like.hif'] = 'sparse item IDs, a uuid box inside meta, padded XMP'
 
+    # A tone map derived from the photo and a gain map (here the thumbnail), as HDR photos have.
+    heif = heif_layout.parse(photo)
+    thumbnail = [f for kind, f, to in heif.refs if kind == b'thmb'][0]
+    add_item(heif, Item(b'tmap', bytes(8), flags=0), [heif.primary, thumbnail], kind=b'dimg')
+    write('tone-map.heic', heif_layout.build(heif))
+    files['tone-map.heic'] = 'a tone map item'
+
     heif = heif_layout.parse(photo)
     write('room-after-meta.heic', heif_layout.build(heif, free_after_meta=1024))
     files['room-after-meta.heic'] = 'a free box after meta'
