@@ -44,6 +44,11 @@ public:
         return text;
     }
 
+    void Skip(std::uint64_t size) {
+        Need(size);
+        _at += size;
+    }
+
     std::string Type() {
         Need(4);
         const std::string type(_file.substr(_at, 4));
@@ -210,13 +215,33 @@ void HeifStructure::ReadMeta(std::string_view file) {
         _idatStart = metaBoxes[*idat].ContentStart();
         _idatEnd = metaBoxes[*idat].End();
     }
+    // A new item's ID must be none that the file names anywhere: entity
+    // groups take theirs from the items' IDs, and a reference or property
+    // may name an item that is not there.
+    for (const HeifReference& reference : references) {
+        largestId = std::max(largestId, reference.from);
+        for (const std::uint32_t to : reference.to) largestId = std::max(largestId, to);
+    }
     for (const BoxHeader& child : metaBoxes) {
-        if (child.type != "grpl") continue;
-        // Entity groups take their IDs from the items' IDs.
-        for (const BoxHeader& group : Children(file, child.ContentStart(), child.End(), "group list")) {
-            Fields fields(file, group.ContentStart(), group.End(), "group list");
-            fields.Number(4);
-            largestId = std::max(largestId, static_cast<std::uint32_t>(fields.Number(4)));
+        if (child.type == "grpl") {
+            for (const BoxHeader& group : Children(file, child.ContentStart(), child.End(), "group list")) {
+                Fields fields(file, group.ContentStart(), group.End(), "group list");
+                fields.Number(4);
+                largestId = std::max(largestId, static_cast<std::uint32_t>(fields.Number(4)));
+                for (std::uint64_t entities = fields.Number(4); entities > 0; --entities)
+                    largestId = std::max(largestId, static_cast<std::uint32_t>(fields.Number(4)));
+            }
+        }
+        if (child.type != "iprp") continue;
+        for (const BoxHeader& box : Children(file, child.ContentStart(), child.End(), "item properties")) {
+            if (box.type != "ipma") continue;
+            Fields ipma(file, box.ContentStart(), box.End(), "item properties");
+            const unsigned version = Version(ipma, 1, "item properties");
+            const bool wide = (file[static_cast<std::size_t>(box.ContentStart() + 3)] & 1) != 0;
+            for (std::uint64_t entries = ipma.Number(4); entries > 0; --entries) {
+                largestId = std::max(largestId, static_cast<std::uint32_t>(ipma.Number(version == 0 ? 2 : 4)));
+                ipma.Skip(ipma.Number(1) * (wide ? 2 : 1));
+            }
         }
     }
 }

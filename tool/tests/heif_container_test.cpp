@@ -91,10 +91,10 @@ bool SameBlocks(const std::vector<Block>& a, const std::vector<Block>& b) {
 
 TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesThePrimaryImageAlone) {
     const HeifContainer heif;
-    // Entity groups take their IDs from the items' IDs.
+    // Entity groups take their IDs from the items' IDs; a reference may name an item that is not there.
     const std::string groups = Box("grpl", FullBox("altr", 0, Number(9, 4) + Number(2, 4) + Number(1, 4) + Number(7, 4)));
     const std::string file =
-        Heif({{1, "hvc1", kPixels}, {7, "tmap", "gain map"}}, {{"dimg", 7, {1}}}, groups);
+        Heif({{1, "hvc1", kPixels}, {7, "tmap", "gain map"}}, {{"dimg", 7, {1}}, {"cdsc", 12, {1}}}, groups);
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
     const std::string written = heif.Write(file, blocks);
@@ -102,11 +102,11 @@ TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesThePrimaryImageA
     EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written)));
     const HeifStructure structure(written);
     ASSERT_TRUE(structure.xmp);
-    EXPECT_EQ(structure.items[*structure.xmp].id, 10u);
-    ASSERT_EQ(structure.references.size(), 2u);
-    EXPECT_EQ(structure.references[1].type, "cdsc");
+    EXPECT_EQ(structure.items[*structure.xmp].id, 13u);
+    ASSERT_EQ(structure.references.size(), 3u);
+    EXPECT_EQ(structure.references[2].type, "cdsc");
     // Not the tone map too: libheif 1.15 would no longer read the file (the end-to-end test's tone-map.heic).
-    EXPECT_EQ(structure.references[1].to, std::vector<std::uint32_t>{1});
+    EXPECT_EQ(structure.references[2].to, std::vector<std::uint32_t>{1});
     // Taken out again, the file is as it was.
     EXPECT_EQ(heif.Write(written, KeywordBlocks()), file);
 }
