@@ -30,31 +30,33 @@ EmbeddedFormat TiffOf(std::string_view head, const std::filesystem::path& file) 
     return {"camera raw", nullptr};
 }
 
+// An ISO media file: HEIF and AVIF by their brands. Canon's CR3 holds a table
+// of absolute offsets, its keywords stay in sidecars; no other kind is written.
+EmbeddedFormat IsoMediaOf(std::string_view head) {
+    static const HeifContainer heif;
+    if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
+    const std::optional<FileType> type =
+        LeadingFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    if (type && type->NamesHeifImages()) return {type->Has("avif") || type->Has("avis") ? "AVIF" : "HEIF", &heif};
+    return {"ISO media file", nullptr};
+}
+
 }  // namespace
 
 EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file) {
     static const JpegContainer jpeg;
     static const PngContainer png;
     static const WebpContainer webp;
-    static const HeifContainer heif;
     if (StartsWith(head, "\xFF\xD8\xFF"sv)) return {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit};
     if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {"PNG", &png};
     if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
     if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return TiffOf(head, file);
+    if (At(head, 4, "ftyp"sv)) return IsoMediaOf(head);
     // The rest by name only, for the user.
     if (StartsWith(head, "II+\0"sv) || StartsWith(head, "MM\0+"sv)) return {"BigTIFF", nullptr};
     if (StartsWith(head, "IIRO"sv) || StartsWith(head, "IIRS"sv) || StartsWith(head, "MMOR"sv) ||
         StartsWith(head, "IIU\0"sv) || StartsWith(head, "FUJIFILMCCD-RAW"sv))
         return {"camera raw", nullptr};
-    if (At(head, 4, "ftyp"sv)) {
-        // Canon's CR3 holds a table of absolute offsets; its keywords stay in sidecars.
-        if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
-        const std::optional<FileType> type =
-            LeadingFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
-        if (type && type->NamesHeifImages())
-            return {type->Has("avif") || type->Has("avis") ? "AVIF" : "HEIF", &heif};
-        return {"ISO media file", nullptr};
-    }
     if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", nullptr};
     if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};
     if (StartsWith(head, "BM"sv)) return {"BMP", nullptr};
