@@ -25,6 +25,9 @@ std::string Number(std::uint64_t value, int size) {
 
 std::string Box(const std::string& type, const std::string& content) { return Number(8 + content.size(), 4) + type + content; }
 
+// Where the content of an mdat box after these bytes begins.
+std::uint64_t MdatContent(const std::string& before) { return before.size() + 8; }
+
 std::string FullBox(const std::string& type, unsigned version, const std::string& content) {
     return Box(type, Number(version << 24, 4) + content);
 }
@@ -42,11 +45,21 @@ struct Reference {
     std::vector<std::uint32_t> to;
 };
 
+// What goes around a file's items: boxes at the end of meta, boxes between
+// meta and mdat, bytes after mdat; where the items' data is said to start,
+// if not in mdat.
+struct Layout {
+    std::string extra;
+    std::string between;
+    std::string after;
+    std::uint64_t dataStart = 0;
+};
+
 // A file of the items (the first image the primary one): ftyp, meta (hdlr, pitm,
 // iinf, iref, iloc version 0 with each item's position in base_offset, then
-// extra boxes), an mdat box of the items' data in their order, then after.
-std::string Heif(const std::vector<Item>& items, const std::vector<Reference>& references,
-                 const std::string& extra = "", const std::string& after = "", std::uint64_t mdatStart = 0) {
+// the extra boxes), the boxes between, an mdat box of the items' data in their
+// order, then what comes after.
+std::string Heif(const std::vector<Item>& items, const std::vector<Reference>& references, const Layout& layout = {}) {
     const std::string ftyp = Box("ftyp", "heic\0\0\0\0mif1heic"s);
     std::string infos, refs;
     for (const Item& item : items) {
@@ -71,12 +84,13 @@ std::string Heif(const std::vector<Item>& items, const std::vector<Reference>& r
         return FullBox("meta", 0, FullBox("hdlr", 0, Number(0, 4) + "pict" + std::string(13, '\0')) +
                                       FullBox("pitm", 0, Number(primary, 2)) +
                                       FullBox("iinf", 0, Number(items.size(), 2) + infos) +
-                                      (refs.empty() ? "" : FullBox("iref", 0, refs)) + FullBox("iloc", 0, iloc) + extra);
+                                      (refs.empty() ? "" : FullBox("iref", 0, refs)) + FullBox("iloc", 0, iloc) +
+                                      layout.extra);
     };
     std::string data;
     for (const Item& item : items) data += item.data;
-    const std::uint64_t start = mdatStart ? mdatStart : ftyp.size() + meta(0).size() + 8;
-    return ftyp + meta(start) + Box("mdat", data) + after;
+    const std::uint64_t start = layout.dataStart ? layout.dataStart : MdatContent(ftyp + meta(0) + layout.between);
+    return ftyp + meta(start) + layout.between + Box("mdat", data) + layout.after;
 }
 
 const std::string kPixels = "coded pixels";
@@ -94,7 +108,7 @@ TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesThePrimaryImageA
     // Entity groups take their IDs from the items' IDs; a reference may name an item that is not there.
     const std::string groups = Box("grpl", FullBox("altr", 0, Number(9, 4) + Number(2, 4) + Number(1, 4) + Number(7, 4)));
     const std::string file =
-        Heif({{1, "hvc1", kPixels}, {7, "tmap", "gain map"}}, {{"dimg", 7, {1}}, {"cdsc", 12, {1}}}, groups);
+        Heif({{1, "hvc1", kPixels}, {7, "tmap", "gain map"}}, {{"dimg", 7, {1}}, {"cdsc", 12, {1}}}, {groups});
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
     const std::string written = heif.Write(file, blocks);
@@ -127,12 +141,36 @@ TEST(HeifContainer, AFileAppendedAfterTheLastBoxIsATrailerWhoseOffsetsStay) {
                                              FullBox("stsc", 0, Number(1, 4) + Number(1, 4) + Number(1, 4) + Number(1, 4)) +
                                              FullBox("stsz", 0, Number(4, 4) + Number(1, 4)));
     const std::string video = Box("ftyp", "isom\0\0\0\0isom"s) + Box("moov", Box("trak", stbl)) + Box("mdat", "abcd");
-    const std::string file = Heif({{1, "hvc1", kPixels}}, {}, "", video);
+    const std::string file = Heif({{1, "hvc1", kPixels}}, {}, {"", "", video});
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
     const std::string written = heif.Write(file, blocks);
     EXPECT_EQ(written.substr(written.size() - video.size()), video);
     EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written)));
+}
+
+TEST(HeifContainer, ChunkOffsetsOfEitherWidthFollowTheirData) {
+    const HeifContainer heif;
+    for (const auto& [type, width] : {std::pair<std::string, int>{"stco", 4}, {"co64", 8}}) {
+        // A track whose one chunk is the image's data, in mdat after the movie box.
+        const auto movie = [&, type = type, width = width](std::uint64_t chunk) {
+            const std::string stbl = Box("stbl", FullBox(type, 0, Number(1, 4) + Number(chunk, width)) +
+                                                     FullBox("stsc", 0, Number(1, 4) + Number(1, 4) + Number(1, 4) + Number(1, 4)) +
+                                                     FullBox("stsz", 0, Number(kPixels.size(), 4) + Number(1, 4)));
+            return Box("moov", Box("trak", Box("mdia", Box("minf", stbl))));
+        };
+        const std::string draft = Heif({{1, "hvc1", kPixels}}, {}, {"", movie(0)});
+        const std::string file =
+            Heif({{1, "hvc1", kPixels}}, {}, {"", movie(MdatContent(draft.substr(0, draft.rfind("mdat") - 4)))});
+        KeywordBlocks blocks;
+        blocks.xmp = kPacket;
+        const std::string written = heif.Write(file, blocks);
+        const HeifStructure structure(written);
+        ASSERT_EQ(structure.chunkTables.size(), 1u) << type;
+        EXPECT_EQ(written.substr(structure.chunkTables[0].offsets[0], kPixels.size()), kPixels) << type;
+        EXPECT_NE(structure.chunkTables[0].offsets[0], HeifStructure(file).chunkTables[0].offsets[0]) << type;
+        EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written))) << type;
+    }
 }
 
 TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
@@ -150,7 +188,7 @@ TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
         std::string file;
     } cases[] = {
         {"no item ID left for iloc version 0", Heif({{65535, "hvc1", kPixels}}, {})},
-        {"data outside the file's boxes", Heif({{1, "hvc1", kPixels}}, {}, "", "", 4000)},
+        {"data outside the file's boxes", Heif({{1, "hvc1", kPixels}}, {}, {"", "", "", 4000})},
         {"data in another file", patched("iloc", entry + 2, Number(1, 2))},
         {"an extent to the end of the file", patched("iloc", entry + 2 + 2 + 4 + 2 + 4, Number(0, 4))},
         {"not pictures", patched("hdlr", 8, "vide")},
@@ -167,7 +205,7 @@ TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
 TEST(HeifContainer, AFileBeyondWhatItsOffsetsAddressIsRefused) {
     if (sizeof(std::size_t) < 8) GTEST_SKIP() << "a 4 GiB file does not fit";
     // 4 GiB of mdat in a sparse file, mapped: the write refuses before it touches the data.
-    const std::string head = Heif({{1, "hvc1", kPixels}}, {}, "", "", 0xFFFFFFF0u);
+    const std::string head = Heif({{1, "hvc1", kPixels}}, {}, {"", "", "", 0xFFFFFFF0u});
     const std::string mdat = head.substr(head.rfind("mdat") - 4);
     const std::string meta = head.substr(0, head.size() - mdat.size());
     const std::uint64_t size = 0xFFFFFFF0u + kPixels.size();
