@@ -11,7 +11,6 @@ file's blocks by item.
     data = build(heif, iloc_version=1, style='extent', align=4096)
 """
 import struct
-import zlib
 
 # The boxes whose content is boxes, after the given number of bytes.
 CONTAINERS = {b'moov': 0, b'trak': 0, b'mdia': 0, b'minf': 0, b'stbl': 0, b'dinf': 0, b'edts': 0, b'udta': 0,
@@ -98,9 +97,6 @@ class Item:
     def is_xmp(self):
         return self.kind == b'mime' and self.content_type == b'application/rdf+xml'
 
-    def packet(self):
-        return zlib.decompress(self.data) if self.encoding == b'deflate' else self.data
-
     def infe(self, item_id):
         version = self.infe_version
         fields = struct.pack('>H' if version == 2 else '>I', item_id) + b'\0\0' + self.kind + self.name + b'\0'
@@ -120,7 +116,7 @@ class Heif:
         self.properties = []    # ipco's boxes, whole
         self.associations = {}  # id -> [(essential, property index from 1)]
         self.meta_boxes = []    # meta's children as (type, whole box or None for the ones built)
-        self.top = []           # the top-level boxes but ftyp, meta and mdat, whole: (type, bytes)
+        self.top = []           # the top-level boxes but ftyp, meta and mdat: (type, whole box, after an mdat)
         self.trailer = b''
         self.iloc_version, self.iloc_sizes = 0, ''  # as parsed: iloc's version, its field sizes in hex
 
