@@ -219,13 +219,18 @@ std::string Rewrite::Run() {
     for (const HeifLocations& movie : _heif.movieLocations)
         for (const HeifLocation& location : movie.entries) {
             if (location.method != 0) continue;
+            // A track's item of the same packet goes with it.
+            const bool xmp = _heif.HoldsXmp(location);
+            if (xmp && _remove) throw EmbeddedError("its movie box holds its XMP packet too, which is not taken out");
             std::vector<std::uint64_t> moved;
-            for (const HeifExtent& extent : location.extents) moved.push_back(Moved(_edits, location.Start(extent)));
+            for (const HeifExtent& extent : location.extents)
+                moved.push_back(xmp ? _newAt : Moved(_edits, location.Start(extent)));
             const Stored place = Follow(location, moved, movie.baseSize, movie.offsetSize);
             const std::string what = "the position of item " + Name(location.item) + " of the movie box";
             Put(out, Moved(_edits, location.baseAt), place.base, movie.baseSize, what);
             for (std::size_t k = 0; k < place.offsets.size(); ++k)
                 Put(out, Moved(_edits, location.offsetsAt[k]), place.offsets[k], movie.offsetSize, what);
+            if (xmp) Put(out, Moved(_edits, location.lengthsAt[0]), _packet.size(), movie.lengthSize, what);
         }
     return out;
 }
@@ -471,6 +476,7 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
             if (movie.baseSize != 0) position(location.baseAt, movie.baseSize);
             if (movie.offsetSize != 0)
                 for (const std::uint64_t at : location.offsetsAt) position(at, movie.offsetSize);
+            if (heif.HoldsXmp(location) && movie.lengthSize != 0) position(location.lengthsAt[0], movie.lengthSize);
         }
     for (const HeifChunkTable& table : heif.chunkTables) position(table.entries, table.width * table.offsets.size());
 
@@ -555,7 +561,7 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
     }
     for (std::size_t m = 0; m < heif.movieLocations.size(); ++m)
         for (const HeifLocation& location : heif.movieLocations[m].entries) {
-            if (location.method != 0) continue;
+            if (location.method != 0 || heif.HoldsXmp(location)) continue;
             for (std::size_t k = 0; k < location.extents.size(); ++k)
                 blocks.push_back({"movie box item locations " + Name(m) + ": item " + Name(location.item) + " extent " + Name(k),
                                   heif.Bytes(file, location, location.extents[k])});

@@ -161,6 +161,7 @@ HeifStructure::HeifStructure(std::string_view file) {
         for (const HeifLocation& location : movie.entries) {
             positions.emplace_back(location.baseAt, location.baseAt + movie.baseSize);
             for (const std::uint64_t at : location.offsetsAt) positions.emplace_back(at, at + movie.offsetSize);
+            if (HoldsXmp(location)) positions.emplace_back(location.lengthsAt[0], location.lengthsAt[0] + movie.lengthSize);
         }
     for (const HeifChunkTable& table : chunkTables)
         positions.emplace_back(table.entries, table.entries + table.width * table.offsets.size());
@@ -319,6 +320,7 @@ HeifLocations HeifStructure::ReadLocations(std::string_view file, const BoxHeade
             extent.index = fields.Number(read.indexSize);
             location.offsetsAt.push_back(fields.At());
             extent.offset = fields.Number(read.offsetSize);
+            location.lengthsAt.push_back(fields.At());
             extent.length = fields.Number(read.lengthSize);
             location.extents.push_back(extent);
         }
@@ -459,11 +461,20 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::DataRanges(b
     for (std::size_t i = 0; i < locations.size(); ++i)
         if (xmp || xmpLocation != i) add(locations[i]);
     for (const HeifLocations& movie : movieLocations)
-        for (const HeifLocation& location : movie.entries) add(location);
+        for (const HeifLocation& location : movie.entries)
+            if (xmp || !HoldsXmp(location)) add(location);
     for (const HeifChunkTable& table : chunkTables)
         for (std::size_t k = 0; k < table.offsets.size(); ++k)
             if (table.lengths[k] != 0) ranges.emplace_back(table.offsets[k], table.offsets[k] + table.lengths[k]);
     return ranges;
+}
+
+bool HeifStructure::HoldsXmp(const HeifLocation& location) const {
+    if (!xmpLocation || location.method != 0 || location.extents.size() != 1) return false;
+    const HeifLocation& packet = locations[*xmpLocation];
+    return packet.method == 0 && packet.extents.size() == 1 &&
+           location.Start(location.extents[0]) == packet.Start(packet.extents[0]) &&
+           location.extents[0].length == packet.extents[0].length;
 }
 
 std::optional<std::size_t> HeifStructure::TopBoxHolding(std::uint64_t start, std::uint64_t end) const {

@@ -32,6 +32,7 @@ struct HeifLocation {
     std::vector<HeifExtent> extents;
     std::uint64_t baseAt = 0;              // where base_offset is in the file
     std::vector<std::uint64_t> offsetsAt;  // where each extent offset is
+    std::vector<std::uint64_t> lengthsAt;  // and each extent length
 
     std::uint64_t Start(const HeifExtent& extent) const { return base + extent.offset; }
 };
@@ -105,6 +106,11 @@ struct HeifStructure {
     // the movie box's) and track chunks lie in the file, [start, end) each,
     // the XMP item's but with xmp.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRanges(bool xmp) const;
+
+    // Whether a location of a movie box's meta box is the XMP item's packet
+    // (avifenc's sequences give their track the file's metadata): its one
+    // extent is the XMP item's.
+    bool HoldsXmp(const HeifLocation& location) const;
 
     // The bytes of an extent of a location.
     std::string_view Bytes(std::string_view file, const HeifLocation& location, const HeifExtent& extent) const;

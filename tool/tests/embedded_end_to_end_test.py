@@ -300,15 +300,15 @@ def make_fixtures(folder):
 
 # HEIF files by their layout, as heif_fixtures.py builds them.
 HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic', 'mdat-start.heic',
-                'meta-after-mdat.heic', 'room-after-meta.heic', 'sequence.avif', 'several-mdat.heif', 'sony-like.hif',
-                'tone-map.heic', 'trailer.heic']
+                'meta-after-mdat.heic', 'room-after-meta.heic', 'sequence-xmp.avif', 'sequence.avif',
+                'several-mdat.heif', 'sony-like.hif', 'tone-map.heic', 'trailer.heic']
 WRITTEN = ['camera.jpg', 'camera.tif', 'dng-like.dng', 'extended.jpg', 'extended.webp', 'iptc-only.jpg',
            'lossless.webp', 'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png',
            'simple.webp'] + HEIF_LAYOUTS
 # Keywords the fixtures hold before: in XMP, and in IPTC where it differs.
 USER_KEYWORDS = {'near-64k.jpg': ['harbour'], 'iptc-only.jpg': ['harbour'], 'mpf-xmp-behind.jpg': ['harbour'],
                  'camera.tif': ['old'], 'dng-like.dng': ['old'], 'pages.tif': ['harbour'],
-                 'sony-like.hif': ['harbour'], 'canon-like.hif': ['harbour']}
+                 'sony-like.hif': ['harbour'], 'canon-like.hif': ['harbour'], 'sequence-xmp.avif': ['harbour']}
 USER_IPTC = {'iptc-only.jpg': ['harbour', 'Anna']}
 
 

@@ -108,7 +108,7 @@ TEST(HeifContainer, ANewItemTakesTheLargestIdPlusOneAndDescribesThePrimaryImageA
     // Entity groups take their IDs from the items' IDs; a reference may name an item that is not there.
     const std::string groups = Box("grpl", FullBox("altr", 0, Number(9, 4) + Number(2, 4) + Number(1, 4) + Number(7, 4)));
     const std::string file =
-        Heif({{1, "hvc1", kPixels}, {7, "tmap", "gain map"}}, {{"dimg", 7, {1}}, {"cdsc", 12, {1}}}, {groups});
+        Heif({{1, "hvc1", kPixels}, {7, "tmap", "gain map"}}, {{"dimg", 7, {1}}, {"cdsc", 12, {1}}}, {groups, "", ""});
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
     const std::string written = heif.Write(file, blocks);
@@ -141,7 +141,7 @@ TEST(HeifContainer, AFileAppendedAfterTheLastBoxIsATrailerWhoseOffsetsStay) {
                                              FullBox("stsc", 0, Number(1, 4) + Number(1, 4) + Number(1, 4) + Number(1, 4)) +
                                              FullBox("stsz", 0, Number(4, 4) + Number(1, 4)));
     const std::string video = Box("ftyp", "isom\0\0\0\0isom"s) + Box("moov", Box("trak", stbl)) + Box("mdat", "abcd");
-    const std::string file = Heif({{1, "hvc1", kPixels}}, {}, {"", "", video});
+    const std::string file = Heif({{1, "hvc1", kPixels}}, {}, {"", "", video, 0});
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
     const std::string written = heif.Write(file, blocks);
@@ -159,9 +159,9 @@ TEST(HeifContainer, ChunkOffsetsOfEitherWidthFollowTheirData) {
                                                      FullBox("stsz", 0, Number(kPixels.size(), 4) + Number(1, 4)));
             return Box("moov", Box("trak", Box("mdia", Box("minf", stbl))));
         };
-        const std::string draft = Heif({{1, "hvc1", kPixels}}, {}, {"", movie(0)});
-        const std::string file =
-            Heif({{1, "hvc1", kPixels}}, {}, {"", movie(MdatContent(draft.substr(0, draft.rfind("mdat") - 4)))});
+        const std::string draft = Heif({{1, "hvc1", kPixels}}, {}, {"", movie(0), "", 0});
+        const std::string file = Heif({{1, "hvc1", kPixels}}, {},
+                                      {"", movie(MdatContent(draft.substr(0, draft.rfind("mdat") - 4))), "", 0});
         KeywordBlocks blocks;
         blocks.xmp = kPacket;
         const std::string written = heif.Write(file, blocks);
@@ -171,6 +171,29 @@ TEST(HeifContainer, ChunkOffsetsOfEitherWidthFollowTheirData) {
         EXPECT_NE(structure.chunkTables[0].offsets[0], HeifStructure(file).chunkTables[0].offsets[0]) << type;
         EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written))) << type;
     }
+}
+
+TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
+    const HeifContainer heif;
+    // As avifenc gives a sequence's track the file's metadata: its own iloc locates the same packet.
+    const std::vector<Item> items = {{1, "hvc1", kPixels}, {2, "xmp", kPacket}};
+    const auto movie = [](std::uint64_t packet) {
+        const std::string iloc = Number(0x4400, 2) + Number(1, 2) + Number(2, 2) + Number(0, 2) + Number(1, 2) +
+                                 Number(packet, 4) + Number(kPacket.size(), 4);
+        return Box("moov", Box("trak", FullBox("meta", 0, FullBox("iloc", 0, iloc))));
+    };
+    const std::string draft = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(0), "", 0});
+    const std::uint64_t packet = MdatContent(draft.substr(0, draft.rfind("mdat") - 4)) + kPixels.size();
+    const std::string file = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(packet), "", 0});
+    KeywordBlocks blocks;
+    blocks.xmp = kPacket + std::string(100, ' ');
+    const std::string written = heif.Write(file, blocks);
+    EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written)));
+    const HeifStructure structure(written);
+    ASSERT_EQ(structure.movieLocations.size(), 1u);
+    const HeifLocation& track = structure.movieLocations[0].entries[0];
+    EXPECT_EQ(structure.Bytes(written, track, track.extents[0]), *blocks.xmp);
+    EXPECT_THROW(heif.Write(file, KeywordBlocks()), EmbeddedError) << "the track's item would lose its data";
 }
 
 TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {

@@ -152,6 +152,9 @@ def make(folder):
     files['sequence.avif'] = 'an image sequence, its moov with chunk offsets before mdat'
     run('avifenc', '--grid', '2x2', path('photo.jpg'), path('grid.avif'))
     files['grid.avif'] = 'a grid, tiles that share their data'
+    run('exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=harbour', path('photo.jpg'))
+    run('avifenc', path('photo.jpg'), path('photo.jpg'), path('sequence-xmp.avif'))
+    files['sequence-xmp.avif'] = 'an image sequence whose track\'s iloc locates the XMP packet too'
     for name in tiles + ['tiles.heic', 'two.heic', 'photo.jpg']:
         os.remove(path(name))
     return files

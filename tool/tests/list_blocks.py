@@ -208,7 +208,10 @@ def heif_blocks(data):
     for kind, source, to in heif.refs:
         prefix = 'XMP ' if source in xmp and kind == b'cdsc' else ''
         found.append((prefix + 'reference %s from %d' % (kind.decode('latin-1'), source), struct.pack('>%dI' % len(to), *to)))
-    found += [('movie item data %d' % k, data[offset:offset + length]) for k, (offset, length) in enumerate(movie_items)]
+    # A track's item of the XMP packet is the packet.
+    packets = {place for i in xmp for place in heif.items[i].places}
+    found += [(('XMP ' if (offset, length) in packets else '') + 'movie item data %d' % k, data[offset:offset + length])
+              for k, (offset, length) in enumerate(movie_items)]
     for t, (_, _, chunks) in enumerate(tables):
         found += [('track %d chunk %d' % (t, k), data[offset:offset + length]) for k, (offset, length) in enumerate(chunks)]
     return found
