@@ -58,8 +58,8 @@ bool FileType::Has(std::string_view brand) const {
 }
 
 bool FileType::NamesHeifImages() const {
-    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "heic", "heix", "heim", "heis",
-                                               "hevc", "hevx", "hevm", "hevs", "avif", "avis"};
+    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix", "heim", "heis",
+                                               "hevc", "hevx", "hevm", "hevs", "avif", "avis", "avio"};
     return std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
 }
 

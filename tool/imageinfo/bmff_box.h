@@ -55,8 +55,9 @@ struct FileType {
     // The brand is the major one or among the compatible.
     bool Has(std::string_view brand) const;
     // The brands say the file holds HEIF image items: still images or image
-    // sequences, of any coding (mif1, mif2, msf1), HEVC (heic, heix, heim,
-    // heis and the sequences' hevc, hevx, hevm, hevs) or AV1 (avif, avis).
+    // sequences, of any coding (mif1, mif2, msf1, MIAF's miaf), HEVC (heic,
+    // heix, heim, heis and the sequences' hevc, hevx, hevm, hevs) or AV1
+    // (avif, avis, avio).
     bool NamesHeifImages() const;
 };
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size);
