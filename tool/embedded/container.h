@@ -31,6 +31,15 @@ struct KeywordBlocks {
     std::optional<std::string> iptc;         // an IPTC-IIM record kept apart from the resources (TIFF tag 33723)
 };
 
+// The place of a file's XMP packet, of size bytes. keptBy: what else in the
+// file holds the packet at that size, so that no packet of another size may
+// be written (JPEG XL's data that rebuilds the JPEG it came from); null where
+// a packet of another size may go elsewhere.
+struct XmpPlace {
+    std::size_t size = 0;
+    const char* keptBy = nullptr;
+};
+
 // One block of a file, for comparing a file before and after a write.
 struct Block {
     std::string name;        // what and where, such as "APP1 Exif" or "IFD0 entry 271"
@@ -53,7 +62,8 @@ public:
     // the file's structure where a write moves what other blocks point to.
     virtual std::vector<Block> Blocks(std::string_view file) const = 0;
 
-    // The size that the file's XMP packet must keep, where something else in
-    // the file holds it (JPEG XL's data to rebuild the JPEG it came from).
-    virtual std::optional<std::size_t> XmpSize(std::string_view /*file*/) const { return std::nullopt; }
+    // Where the file's XMP packet lies in a place of its own length, so that
+    // a packet of that length is written over the old one and nothing else
+    // moves; nothing where it has no such place.
+    virtual std::optional<XmpPlace> PacketPlace(std::string_view /*file*/) const { return std::nullopt; }
 };

@@ -1,6 +1,7 @@
 #include "formats.h"
 
 #include "bytes.h"
+#include "heif_container.h"
 #include "jpeg_container.h"
 #include "jxl_container.h"
 #include "png_container.h"
@@ -31,6 +32,17 @@ EmbeddedFormat TiffOf(std::string_view head, const std::filesystem::path& file) 
     return {"camera raw", nullptr};
 }
 
+// An ISO media file: HEIF and AVIF by their brands. Canon's CR3 holds a table
+// of absolute offsets, its keywords stay in sidecars; no other kind is written.
+EmbeddedFormat IsoMediaOf(std::string_view head) {
+    static const HeifContainer heif;
+    if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
+    const std::optional<FileType> type =
+        LeadingFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    if (type && type->NamesHeifImages()) return {type->Has("avif") || type->Has("avis") ? "AVIF" : "HEIF", &heif};
+    return {"ISO media file", nullptr};
+}
+
 }  // namespace
 
 EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file) {
@@ -43,18 +55,15 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
     if (StartsWith(head, "\x89PNG\r\n\x1A\n"sv)) return {"PNG", &png};
     if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return {"WebP", &webp};
     if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return TiffOf(head, file);
-    // The rest by name only, for the user.
+    // Videos, whose keywords go into sidecars, before the ISO media files that are written.
     const auto* data = reinterpret_cast<const unsigned char*>(head.data());
     if (IsMovieStart(data, head.size()) || StartsWith(head, "\x1A\x45\xDF\xA3"sv)) return {"video", nullptr};
+    if (At(head, 4, "ftyp"sv)) return IsoMediaOf(head);
+    // The rest by name only, for the user.
     if (StartsWith(head, "II+\0"sv) || StartsWith(head, "MM\0+"sv)) return {"BigTIFF", nullptr};
     if (StartsWith(head, "IIRO"sv) || StartsWith(head, "IIRS"sv) || StartsWith(head, "MMOR"sv) ||
         StartsWith(head, "IIU\0"sv) || StartsWith(head, "FUJIFILMCCD-RAW"sv))
         return {"camera raw", nullptr};
-    if (At(head, 4, "ftyp"sv)) {
-        if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
-        if (At(head, 8, "avif"sv) || At(head, 8, "avis"sv)) return {"AVIF", nullptr};
-        return {"HEIF", nullptr};
-    }
     if (StartsWith(head, "\xFF\x0A"sv) || StartsWith(head, "\0\0\0\x0CJXL "sv)) return {"JPEG XL", &jxl};
     if (StartsWith(head, "GIF8"sv)) return {"GIF", nullptr};
     if (StartsWith(head, "BM"sv)) return {"BMP", nullptr};

@@ -22,9 +22,9 @@ struct EmbeddedFormat {
     std::optional<bool> dng = std::nullopt;
 };
 
-// How many of a file's first bytes FormatOf needs: an ISO base media file's
-// brands too, which tell a movie from a HEIF image.
-constexpr std::size_t kFormatHead = 64;
+// How many of a file's first bytes FormatOf needs: an ISO media file's ftyp
+// box with its brands, which tell a HEIF image from a movie.
+constexpr std::size_t kFormatHead = 128;
 
 // The format of a file by its first bytes, and by its name too for a file
 // built as TIFF: camera raw formats are TIFF files as well (NEF, ARW, CR2,

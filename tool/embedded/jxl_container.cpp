@@ -121,9 +121,10 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
     if (blocks.photoshop || blocks.iptc || blocks.extendedXmp) throw EmbeddedError("JPEG XL holds XMP alone");
     if (blocks.xmp && blocks.xmp->size() > 0xFFFFFFFFu - kBoxHeader) throw EmbeddedError("its XMP packet is too large");
     const Layout layout = Parse(file);
-    if (const std::optional<std::size_t> size = XmpSize(file); size && (!blocks.xmp || blocks.xmp->size() != *size))
-        throw NotWritten("its XMP packet must keep its size of " + std::to_string(*size) +
-                         " bytes, which the data to rebuild the JPEG it came from holds");
+    if (const std::optional<XmpPlace> place = PacketPlace(file);
+        place && (!blocks.xmp || blocks.xmp->size() != place->size))
+        throw NotWritten("its XMP packet must keep its size of " + std::to_string(place->size) + " bytes for " +
+                         place->keptBy);
     std::string out;
     out.reserve(file.size() + kSignatureBox.size() + kFileTypeBox.size() + 2 * kBoxHeader +
                 (blocks.xmp ? blocks.xmp->size() : 0));
@@ -177,8 +178,8 @@ std::vector<Block> JxlContainer::Blocks(std::string_view file) const {
     return blocks;
 }
 
-std::optional<std::size_t> JxlContainer::XmpSize(std::string_view file) const {
+std::optional<XmpPlace> JxlContainer::PacketPlace(std::string_view file) const {
     const Layout layout = Parse(file);
     if (!layout.reconstruction || layout.xmp == std::string::npos) return std::nullopt;
-    return Packet(file, layout.boxes[layout.xmp]).size();
+    return XmpPlace{Packet(file, layout.boxes[layout.xmp]).size(), "the JPEG it rebuilds"};
 }

@@ -22,5 +22,5 @@ public:
     KeywordBlocks Read(std::string_view file) const override;
     std::string Write(std::string_view file, const KeywordBlocks& blocks) const override;
     std::vector<Block> Blocks(std::string_view file) const override;
-    std::optional<std::size_t> XmpSize(std::string_view file) const override;
+    std::optional<XmpPlace> PacketPlace(std::string_view file) const override;
 };

@@ -206,12 +206,23 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
         blocks.xmp.reset();
         blocks.extendedXmp.reset();
         const std::string about = old.xmp ? XmpAbout(*old.xmp) : "";
-        if (const std::optional<std::size_t> size = container.XmpSize(file)) {
-            blocks.xmp = SizedXmp(data, *size, about);
+        const std::optional<XmpPlace> place = container.PacketPlace(file);
+        if (place && place->keptBy) {
+            const std::string tight = TightXmp(data, about);
+            std::optional<std::string> padded = PaddedXmp(tight, place->size);
+            if (!padded)
+                throw NotWritten(std::string("its XMP packet must keep its size for ") + place->keptBy + ", " +
+                                 std::to_string(place->size) + " bytes, and the keywords need " +
+                                 std::to_string(tight.size()));
+            blocks.xmp = std::move(*padded);
         } else if (!data.empty()) {
             SplitPackets packets = SplitXmp(data, format.xmpLimit, about);
             blocks.xmp = std::move(packets.main);
             blocks.extendedXmp = std::move(packets.extended);
+            // Where the packet fits the old one's place, it takes it whole and nothing else moves.
+            if (place)
+                if (std::optional<std::string> padded = PaddedXmp(TightXmp(data, about), place->size))
+                    blocks.xmp = std::move(*padded);
         }
     }
     if (format.iptc != IptcPlace::None) {

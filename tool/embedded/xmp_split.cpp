@@ -82,20 +82,22 @@ SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::
     return packets;
 }
 
-std::string SizedXmp(const Exiv2::XmpData& data, std::size_t size, const std::string& about) {
+std::string TightXmp(const Exiv2::XmpData& data, const std::string& about) {
     std::string packet = SerializeXmp(data, XmpForm::InFileTight, about);
-    // The toolkit writes nothing for no properties; the packet stays, empty.
+    // The toolkit writes nothing for no properties.
     if (packet.empty())
         packet = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>"
                  "</x:xmpmeta><?xpacket end=\"w\"?>";
-    if (packet.size() > size)
-        throw NotWritten("its XMP packet must keep its size for the JPEG it rebuilds, " + std::to_string(size) +
-                         " bytes, and the keywords need " + std::to_string(packet.size()));
+    return packet;
+}
+
+std::optional<std::string> PaddedXmp(std::string packet, std::size_t size) {
     const std::size_t end = packet.rfind("<?xpacket end=");
-    if (end == std::string::npos) throw EmbeddedError("the XMP packet could not be padded");
-    // Padding as the XMP toolkit writes it: lines of spaces.
-    std::string padding(size - packet.size(), ' ');
-    for (std::size_t at = 99; at < padding.size(); at += 100) padding[at] = '\n';
-    return packet.insert(end, padding);
+    if (packet.size() > size || end == std::string::npos) return std::nullopt;
+    // Lines of a hundred bytes, as XMP writers pad.
+    std::string padding;
+    for (std::size_t i = size - packet.size(); i > 0; --i) padding += i % 100 == 1 ? '\n' : ' ';
+    packet.insert(end, padding);
+    return packet;
 }

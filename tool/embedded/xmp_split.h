@@ -25,8 +25,11 @@ struct SplitPackets {
 // about: the packet's rdf:about, as XmpAbout gives it.
 SplitPackets SplitXmp(const Exiv2::XmpData& data, std::size_t limit, const std::string& about);
 
-// The packet at exactly size bytes, its padding made to fill them, for a file
-// whose XMP packet must keep its size (JPEG XL's that rebuilds a JPEG with
-// it); no properties make an empty packet. Throws NotWritten when the
-// properties need more.
-std::string SizedXmp(const Exiv2::XmpData& data, std::size_t size, const std::string& about);
+// The packet with the least padding; no properties make an empty packet.
+std::string TightXmp(const Exiv2::XmpData& data, const std::string& about);
+
+// The packet padded to exactly size bytes, so that it is written over an old
+// one in its place: its wrapper's padding, the whitespace before the closing
+// processing instruction, grown to fill the difference. Nothing when the
+// packet is larger.
+std::optional<std::string> PaddedXmp(std::string packet, std::size_t size);

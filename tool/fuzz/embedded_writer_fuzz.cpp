@@ -1,9 +1,11 @@
 // Any bytes as an image file to write keywords into. The first byte picks the
-// format (JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD) and whether JPEG's packets
-// must split into extended XMP, the second which keyword blocks change and
-// which keywords are wanted, the third how long the changed blocks are; the
-// rest is the file. QUENLOW_FUZZ_FORMAT=NAME (a name of the list below) takes
-// every input as a file of that format instead, to fuzz one container alone.
+// format (JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD, HEIF) and whether JPEG's
+// packets must split into extended XMP, the second which keyword blocks change
+// and which keywords are wanted, the third how long the changed blocks are (an
+// odd length, for a longer XMP packet, the length of the old one where a
+// container writes it in its place); the rest is the file.
+// QUENLOW_FUZZ_FORMAT=NAME (a name of the list below) takes every input as a
+// file of that format instead, to fuzz one container alone.
 //
 // Two things are held to their promises. The container: a file it reads, it
 // writes again with other keyword blocks (kept, removed, a few bytes, or
@@ -27,6 +29,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "tool/embedded/formats.h"
+#include "tool/embedded/heif_container.h"
 #include "tool/embedded/jpeg_container.h"
 #include "tool/embedded/jxl_container.h"
 #include "tool/embedded/keyword_update.h"
@@ -45,6 +48,7 @@ const WebpContainer webp;
 const TiffContainer tiff;
 const JxlContainer jxl;
 const PsdContainer psd;
+const HeifContainer heif;
 const EmbeddedFormat kFormats[] = {
     {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit},
     {"PNG", &png},
@@ -55,6 +59,7 @@ const EmbeddedFormat kFormats[] = {
     {"JPEG split", &jpeg, IptcPlace::Photoshop, 2048},
     {"JPEG XL", &jxl},
     {"PSD", &psd, IptcPlace::Photoshop},
+    {"HEIF", &heif},
 };
 constexpr unsigned kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
@@ -125,6 +130,8 @@ void CheckContainer(const Container& container, std::string_view file, unsigned 
         return;
     }
     Choose(blocks.xmp, choice, length, 'x');
+    if (const std::optional<XmpPlace> place = container.PacketPlace(file); place && (choice & 3) == 3 && length % 2)
+        blocks.xmp = std::string(place->size, 'x');
     Choose(blocks.iptc, choice >> 2, length, 'i');
     Choose(blocks.photoshop, choice >> 4, length, 'p');
     // An extended packet goes with the packet that names it.

@@ -1,6 +1,7 @@
 #include "bmff_box.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "byte_order.h"
@@ -57,6 +58,12 @@ bool FileType::Has(std::string_view brand) const {
     return major == brand || std::find(compatible.begin(), compatible.end(), brand) != compatible.end();
 }
 
+bool FileType::NamesHeifImages() const {
+    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix", "heim", "heis",
+                                               "hevc", "hevx", "hevm", "hevs", "avif", "avis", "avio"};
+    return std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
+}
+
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size) {
     if (size < 8 || size % 4 != 0) return std::nullopt;
     FileType type;
@@ -67,8 +74,6 @@ std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t siz
 }
 
 bool IsMovieStart(const unsigned char* data, std::size_t size) {
-    static const std::string_view kImageBrands[] = {"mif1", "msf1", "mif2", "miaf", "heic", "heix", "heim", "heis",
-                                                    "hevc", "hevx", "hevm", "hevs", "avif", "avis", "avio", "crx "};
     static const std::string_view kQuickTimeFirstBoxes[] = {"moov", "mdat", "wide", "free", "skip", "pnot"};
     const auto box = ParseBoxHeader(data, size, 0, std::numeric_limits<std::uint64_t>::max());
     if (!box) return false;
@@ -76,11 +81,14 @@ bool IsMovieStart(const unsigned char* data, std::size_t size) {
         // The brands the given bytes hold, whole ones.
         const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(box->size, size) - box->headerSize);
         const auto type = ParseFileType(data + box->headerSize, held / 4 * 4);
-        if (!type) return false;
-        for (const std::string_view brand : kImageBrands)
-            if (type->Has(brand)) return false;
-        return true;
+        return type && !type->NamesHeifImages() && !type->Has("crx ");
     }
     return std::find(std::begin(kQuickTimeFirstBoxes), std::end(kQuickTimeFirstBoxes), box->type) !=
            std::end(kQuickTimeFirstBoxes);
+}
+
+std::optional<FileType> LeadingFileType(const unsigned char* data, std::size_t size) {
+    const auto box = ParseBoxHeader(data, std::min(size, kLargestBoxHeader), 0, size);
+    if (!box || box->type != "ftyp") return std::nullopt;
+    return ParseFileType(data + box->headerSize, static_cast<std::size_t>(box->size - box->headerSize));
 }

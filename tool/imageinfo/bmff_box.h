@@ -54,6 +54,11 @@ struct FileType {
 
     // The brand is the major one or among the compatible.
     bool Has(std::string_view brand) const;
+    // The brands say the file holds HEIF image items: still images or image
+    // sequences, of any coding (mif1, mif2, msf1, MIAF's miaf), HEVC (heic,
+    // heix, heim, heis and the sequences' hevc, hevx, hevm, hevs) or AV1
+    // (avif, avis, avio).
+    bool NamesHeifImages() const;
 };
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size);
 
@@ -63,3 +68,7 @@ std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t siz
 // CR3's; or it is a QuickTime movie of old, without ftyp, whose first box is
 // one of QuickTime's own. Brands beyond the given bytes are not looked at.
 bool IsMovieStart(const unsigned char* data, std::size_t size);
+
+// The ftyp box that a file starts with, read from its first size bytes:
+// nothing when the file starts otherwise or the box does not fit in them.
+std::optional<FileType> LeadingFileType(const unsigned char* data, std::size_t size);

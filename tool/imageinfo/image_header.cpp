@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 #include <jxl/decode.h>
-#include <libheif/heif.h>
 #include <string_view>
 #include <vector>
 
@@ -94,9 +93,12 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     const std::size_t size = bytes.Size();
     if (ForExiv2(data, size)) return ReadWithExiv2(bytes);
     if (IsMovieStart(data, size)) return ReadMovie(bytes);
-    const int length = static_cast<int>(std::min<std::size_t>(size, 64));
     if (StartsWith(data, size, "ftyp", 4)) {
-        if (heif_check_filetype(data, length) == heif_filetype_yes_supported) return ReadWithLibheif(bytes);
+        // By the brands, not libheif's own check: that takes the major brand
+        // alone, and answers no more than "maybe" for the generic mif1 and
+        // "unsupported" for sequences, whose primary image libheif reads.
+        const std::optional<FileType> type = LeadingFileType(data, size);
+        if (type && type->NamesHeifImages()) return ReadWithLibheif(bytes);
         return UnreadableHeader();
     }
     const JxlSignature signature = JxlSignatureCheck(data, size);

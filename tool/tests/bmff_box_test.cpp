@@ -102,4 +102,28 @@ TEST(BmffBox, MoviesToldFromImages) {
     for (const auto& c : cases) EXPECT_EQ(IsMovieStart(Bytes(c.head), c.head.size()), c.movie) << c.what;
 }
 
+TEST(BmffBox, BrandsThatNameHeifImages) {
+    const struct {
+        std::string brands;  // major, minor version, compatible
+        bool heif;
+    } cases[] = {
+        {"mif1\0\0\0\0mif1heic"s, true},      // a camera's generic major brand
+        {"heic\0\0\0\0"s, true},              // the major brand alone
+        {"avis\0\0\0\0avifmsf1iso8"s, true},  // an AV1 image sequence
+        {"isom\0\0\2\0isomiso2mif1"s, true},  // a media file that holds image items too
+        {"crx \0\0\0\1crx isom"s, false},     // camera raw
+        {"qt  \0\0\2\0qt  "s, false},
+        {"mp42\0\0\0\0mp42isomavc1"s, false},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Box("ftyp", c.brands) + Box("meta", "");
+        const auto type = LeadingFileType(Bytes(file), file.size());
+        ASSERT_TRUE(type) << c.brands;
+        EXPECT_EQ(type->NamesHeifImages(), c.heif) << c.brands;
+    }
+    const std::string cut = Box("ftyp", "mif1\0\0\0\0heic"s);
+    EXPECT_FALSE(LeadingFileType(Bytes(cut), cut.size() - 1)) << "the box runs past the bytes";
+    EXPECT_FALSE(LeadingFileType(Bytes(cut) + 4, cut.size() - 4)) << "no box at the start";
+}
+
 }  // namespace

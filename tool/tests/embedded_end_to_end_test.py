@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs quenlow tag --write-embedded and untag on image files the test makes,
-and reads them back with exiftool, ImageMagick, djxl and list_blocks.py: the
+and reads them back with exiftool, ImageMagick, djxl, libheif's heif-convert
+and heif-info (and ffmpeg for a sequence's frames) and list_blocks.py: the
 keywords are there, and nothing else changed. With --wine, the Windows program
 runs under wine; its paths are compared with / for \\.
 
@@ -21,6 +22,8 @@ import tempfile
 import time
 import unittest
 
+import heif_fixtures
+import heif_layout
 import list_blocks
 from sidecar_end_to_end_test import posix_paths
 from tiff_container_test import camera_tiff
@@ -37,11 +40,15 @@ ADDED = '  +形状|向き|横長  +形状|縦横比|4:3'
 # What a write may change besides the keywords: the writer's name, the IPTC
 # record's versions and character set, the digest, the extended XMP's name,
 # where the primary image ends and so where an appended image starts in the
-# file (both checked on their own), and what the file system says.
+# file (both checked on their own), HEIF's mdat box that gains the packet (the
+# items in it are checked on their own), the free box that meta grows into,
+# and what the file system says.
 MAY_CHANGE = {'XMP-x:XMPToolkit', 'IPTC:CodedCharacterSet', 'IPTC:EnvelopeRecordVersion',
               'IPTC:ApplicationRecordVersion', 'Photoshop:IPTCDigest', 'File:CurrentIPTCDigest',
               'XMP-xmpNote:HasExtendedXMP', 'MPImage1:MPImageLength', 'MPImage2:MPImageStart', 'File:FileSize',
-              'SourceFile'}
+              'QuickTime:MediaDataSize', 'QuickTime:MediaDataOffset', 'QuickTime:MediaData', 'Composite:AvgBitrate',
+              'QuickTime:Free', 'SourceFile'}
+HEIF = ('.heic', '.heif', '.hif', '.avif')
 # The blocks that change: the keywords' and what announces them, and the MPF
 # index's size of the primary image and offsets (checked on their own).
 KEYWORD_BLOCKS = ('FFE1 http://ns.adobe.com/xap/1.0/', 'FFE1 http://ns.adobe.com/xmp/extension/',
@@ -109,12 +116,26 @@ def everything_else(path):
 def pixels(path):
     """ImageMagick's pixel signature, a line per page (a PSD's layers too); a
     DNG read as the TIFF it is, as ImageMagick would hand it to a raw decoder;
-    a JPEG XL file as djxl decodes it."""
+    a JPEG XL file as djxl decodes it. Of HEIF, heif-convert's pixels of every
+    top-level image; of an image sequence, which it does not take,
+    ImageMagick's of the primary image and ffmpeg's of every frame."""
     if path.endswith('.jxl'):
         with tempfile.TemporaryDirectory() as folder:
             decoded = os.path.join(folder, 'decoded.ppm')
             subprocess.run(['djxl', path, decoded], capture_output=True, check=True)
             return pixels(decoded)
+    if path.endswith(HEIF):
+        with open(path, 'rb') as f:
+            sequence = f.read(12)[8:] in (b'avis', b'msf1')
+        if sequence:
+            frames = subprocess.run(['ffmpeg', '-v', 'error', '-i', path, '-map', '0:v', '-f', 'framemd5', '-'],
+                                    capture_output=True, check=True).stdout
+            return subprocess.run(['identify', '-format', '%#\n', path], capture_output=True, check=True).stdout + frames
+        with tempfile.TemporaryDirectory() as folder:
+            subprocess.run(['heif-convert', path, os.path.join(folder, 'image.png')], capture_output=True, check=True)
+            return b''.join(subprocess.run(['identify', '-format', '%#\n', os.path.join(folder, name)],
+                                           capture_output=True, check=True).stdout
+                            for name in sorted(os.listdir(folder)))
     source = 'tiff:' + path if path.endswith('.dng') else path
     return subprocess.run(['identify', '-format', '%#\n', source], capture_output=True, check=True).stdout
 
@@ -366,6 +387,7 @@ def make_fixtures(folder):
     subprocess.run(['exiftool', '-q', '-overwrite_original', '-XMP-dc:Subject=harbour', '-IPTC:Keywords=harbour',
                     '-Exif:DateTimeOriginal=2024:01:02 03:04:05', path('pages.tif')], check=True)
     subprocess.run(['exiftool', '-q', '-overwrite_original', '-IPTCDigest=new', path('pages.tif')], check=True)
+    heif_fixtures.make(folder)
 
     # JPEG XL: a bare codestream; exiftool's container (jxlc, then Exif and
     # xml); cjxl's of a JPEG with XMP (the codestream in parts, reconstruction
@@ -411,15 +433,21 @@ def make_fixtures(folder):
         psd_resource(b'PHUT', 2000, b'xyz', pad=False)])))
 
 
+
+# HEIF files by their layout, as heif_fixtures.py builds them.
+HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic', 'mdat-start.heic',
+                'meta-after-mdat.heic', 'room-after-meta.heic', 'sequence-xmp.avif', 'sequence.avif',
+                'several-mdat.heif', 'sony-like.hif', 'tone-map.heic', 'trailer.heic']
 WRITTEN = ['brob.jxl', 'camera.jpg', 'camera.tif', 'codestream.jxl', 'dng-like.dng', 'exiftool.jxl', 'extended.jpg',
            'extended.webp', 'from-jpeg.jxl', 'from-plain-jpeg.jxl', 'iptc-only.jpg', 'large.psb', 'lossless.webp',
            'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'photo.psd', 'resources.psd',
-           'simple.webp']
+           'simple.webp'] + HEIF_LAYOUTS
 # Keywords the fixtures hold before: in XMP, and in IPTC where it differs.
 USER_KEYWORDS = {'near-64k.jpg': ['harbour'], 'iptc-only.jpg': ['harbour'], 'mpf-xmp-behind.jpg': ['harbour'],
                  'camera.tif': ['old'], 'dng-like.dng': ['old'], 'pages.tif': ['harbour'], 'brob.jxl': ['harbour'],
                  'exiftool.jxl': ['harbour'], 'from-jpeg.jxl': ['harbour'], 'photo.psd': ['harbour'],
-                 'large.psb': ['quay'], 'resources.psd': ['harbour', 'quay']}
+                 'large.psb': ['quay'], 'resources.psd': ['harbour', 'quay'], 'sony-like.hif': ['harbour'],
+                 'canon-like.hif': ['harbour'], 'sequence-xmp.avif': ['harbour']}
 USER_IPTC = {'iptc-only.jpg': ['harbour', 'Anna']}
 WITH_IPTC = ('.jpg', '.tif', '.dng', '.psd', '.psb')
 
@@ -471,6 +499,8 @@ class Tag(EmbeddedTest):
             self.assertEqual(everything_else(path), old_dump, name)
             self.assertEqual(pixels(path), old_pixels, name)
             self.assertEqual(other_blocks(path), old_blocks, name)
+            if name.endswith(HEIF):
+                subprocess.run(['heif-info', path], capture_output=True, check=True)
 
         written = snapshot(self.images)
         status, out, _ = self.tag_files(*names, '--remove-stale')
@@ -606,6 +636,95 @@ class Tag(EmbeddedTest):
         options = [a for a in names_and_options if a.startswith('--')]
         names = ['images/' + a for a in names_and_options if not a.startswith('--')]
         return self.run_tool('tag', '--write-embedded', *options, self.rules, *names)
+
+
+def heif_layout_of(path):
+    """What a write into a HEIF file may keep: its size, its top-level boxes' types, its iloc's version and
+    field sizes, and each item's construction method, place in the file and fields."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    heif = heif_layout.parse(data)
+    return {'size': len(data), 'top': [kind for kind, *_ in heif_layout.top_level(data)[0]],
+            'iloc': (heif.iloc_version, heif.iloc_sizes), 'xmp': heif.xmp_ids(), 'data': data,
+            'items': {i: (item.method, item.places, item.stored) for i, item in heif.items.items()}}
+
+
+class Heif(EmbeddedTest):
+    def tag_files(self, *names):
+        return self.run_tool('tag', '--write-embedded', self.rules, *('images/' + name for name in names))
+
+    def test_a_write_moves_as_little_as_it_can(self):
+        before = {name: heif_layout_of(self.image(name)) for name in HEIF_LAYOUTS}
+        status, _, err = self.tag_files(*HEIF_LAYOUTS)
+        self.assertEqual((status, err), (0, ''))
+        for name in HEIF_LAYOUTS:
+            old, new = before[name], heif_layout_of(self.image(name))
+            self.assertEqual((new['top'], new['iloc']), (old['top'], old['iloc']), name)
+            self.assertEqual(len(new['xmp']), 1, name)
+            packet = new['items'][new['xmp'][0]][1][0][1]
+            kept = {i: item for i, item in new['items'].items() if i in old['items']}
+            if name in ('sony-like.hif', 'canon-like.hif'):
+                # The packet over the old one, at its length.
+                self.assertEqual((new['size'], kept), (old['size'], old['items']), name)
+            elif name == 'room-after-meta.heic':
+                # meta grows into the free box after it.
+                self.assertEqual((new['size'], kept), (old['size'] + packet, old['items']), name)
+            for i, (method, places, (base, offsets)) in kept.items():
+                old_base, old_offsets = old['items'][i][2]
+                # Positions stay in the fields that held them: base_offset (libheif's, an mdat box's start)
+                # or the extent offsets.
+                self.assertEqual(base == 0, old_base == 0, (name, i))
+                if old_base != 0:
+                    self.assertEqual(offsets, old_offsets, (name, i))
+                if name == 'mdat-start.heic':
+                    self.assertEqual(new['data'][base + 4:base + 8], b'mdat', name)
+        sony = heif_layout_of(self.image('sony-like.hif'))
+        self.assertEqual(sony['items'][sony['xmp'][0]][1][0][1], 57344)
+        self.assertEqual({at % 4096 for _, places, _ in sony['items'].values() for at, _ in places}, {0})
+        iphone = heif_layout_of(self.image('iphone-like.heic'))
+        self.assertEqual(iphone['items'][1][0], 1, 'the grid stays in idat')
+        self.assertEqual(iphone['data'][iphone['data'].index(b'mdat') - 4:][:4], b'\0\0\0\1', '16-byte mdat header')
+
+    def test_untag_leaves_a_file_without_xmp_before_as_it_was(self):
+        names = [name for name in HEIF_LAYOUTS if name not in USER_KEYWORDS]
+        originals = {name: digest(self.image(name)) for name in names}
+        self.tag_files(*names)
+        status, out, err = self.run_tool('untag', '--write-embedded', self.rules, *('images/' + n for n in names))
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[-1], f'{len(names)} images read; in the files: {len(names)} changed, '
+                                               '0 unchanged, 0 skipped; 0 errors')
+        self.assertEqual({name: digest(self.image(name)) for name in names}, originals)
+        # A packet that stays keeps its place and length.
+        sony = heif_layout_of(self.image('sony-like.hif'))
+        self.run_tool('untag', '--write-embedded', self.rules, 'images/sony-like.hif')
+        self.assertEqual(keywords(self.image('sony-like.hif'))[2], ['harbour'])
+        self.assertEqual(heif_layout_of(self.image('sony-like.hif'))['items'], sony['items'])
+
+    def test_a_deflated_packet_is_read_and_written_plain(self):
+        heif_fixtures.deflated(self.images, 'deflated.heic')
+        path = self.image('deflated.heic')
+        old_pixels = pixels(path)
+        status, out, err = self.tag_files('deflated.heic')
+        self.assertEqual((status, err), (0, ''))
+        found = exiftool('-XMP-dc:Subject', '-XMP-dc:Description', path)[0]
+        self.assertEqual(found['XMP-dc:Subject'], ['harbour', *OURS[2]])
+        self.assertEqual(found['XMP-dc:Description'], 'A harbour at dusk')
+        with open(path, 'rb') as f:
+            heif = heif_layout.parse(f.read())
+        self.assertEqual([heif.items[i].encoding for i in heif.xmp_ids()], [None])
+        self.assertEqual(pixels(path), old_pixels)
+
+    def test_what_cannot_be_written_safely_is_refused(self):
+        reasons = heif_fixtures.refused(self.images)
+        before = snapshot(self.images)
+        # A file that libheif does not read (construction method 2) untag takes, which reads no header first.
+        tagged = [name for name in sorted(reasons) if name != 'method-2.heic']
+        _, _, err = self.tag_files(*tagged)
+        status, _, untag_err = self.run_tool('untag', '--write-embedded', self.rules, 'images/method-2.heic')
+        self.assertEqual(status, 1)
+        self.assertEqual((err + untag_err).splitlines(),
+                         [f'quenlow: images/{name}: {reasons[name]}; left as it was' for name in tagged + ['method-2.heic']])
+        self.assertEqual(snapshot(self.images), before)
 
 
 class Safety(EmbeddedTest):
@@ -782,10 +901,10 @@ class Safety(EmbeddedTest):
         # Camera raw files built as TIFF, whatever their name, and TIFF and DNG named as each other.
         renamed = {'tiff.nef': 'tiff.tif', 'cr2.tif': 'cr2.cr2', 'dng.tif': 'dng.dng', 'tiff.dng': 'tiff.tif'}
         videos = ['movie.mp4', 'fragmented.mp4', 'portrait.mov', 'anamorphic.mkv', 'clip.webm']
-        skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'cr2.cr2', 'exif.heic', 'gif.gif', 'irot.avif', 'orf.orf',
-                   *renamed, *videos]
+        skipped = ['bigtiff-reduced-first.tif', 'bmp.bmp', 'cr2.cr2', 'gif.gif', 'orf.orf', *renamed, *videos]
         for name in skipped:
             shutil.copy(os.path.join(SEEDS, renamed.get(name, name)), self.image(name))
+
         before = snapshot(self.images)
         # untag reads no size: the file's first bytes alone tell a video.
         for command in ['tag', 'untag']:
@@ -801,6 +920,21 @@ class Safety(EmbeddedTest):
             self.assertEqual(lines[-1], f'{len(skipped)} images read; in the files: 0 changed, 0 unchanged, '
                                         f'{len(skipped)} skipped; 0 errors')
             self.assertEqual(snapshot(self.images), before)
+
+    def test_iso_media_files_but_heif_are_skipped_untouched(self):
+        # Canon's CR3, which holds a table of absolute offsets, and a video; made here without a header to
+        # read, so untag, which needs none, takes them.
+        movie = heif_layout.box(b'moov', heif_layout.box(b'mvhd', bytes(100))) + heif_layout.box(b'mdat', bytes(16))
+        for name, brands in (('raw.cr3', b'crx \0\0\0\1crx isom'), ('video.mp4', b'isom\0\0\2\0isomiso2mp41')):
+            with open(self.image(name), 'wb') as f:
+                f.write(heif_layout.box(b'ftyp', brands) + movie)
+        before = snapshot(self.images)
+        status, out, err = self.run_tool('untag', '--write-embedded', self.rules, 'images/raw.cr3', 'images/video.mp4')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[:2], [
+            'skipped  images/raw.cr3  (camera raw: its keywords belong in a sidecar, --write-xmp)',
+            'skipped  images/video.mp4  (video: its keywords belong in a sidecar, --write-xmp)'])
+        self.assertEqual(snapshot(self.images), before)
 
 
 if __name__ == '__main__':

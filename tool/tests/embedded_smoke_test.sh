@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # tag --write-embedded and untag by the Windows program on the photos that
-# make-embedded-reference made on the build machine (JPEG, JPEG XL, PSD): the
+# make-embedded-reference made on the build machine (JPEG, JPEG XL, PSD,
+# HEIC): the
 # same bytes as the native tool's, a second run that changes nothing, no
 # temporary file left. Needs only bash and cmp, so that it runs in the
 # emulated 32-bit system too; embedded_end_to_end_test.py checks the writer
@@ -23,7 +24,7 @@ run() {
   [ "${out%%$'\n'*}" = "$said" ] || { printf '%s:\n  expected %s\n  got      %s\n' "$what" "$said" "$out" >&2; failed=1; }
   cmp "$photo" "$reference/$expected" >&2 || { echo "$what: not the native tool's $expected" >&2; failed=1; }
 }
-for extension in jpg jxl psd; do
+for extension in jpg jxl psd heic; do
   photo=photo.$extension
   cp "$reference/$photo" .
   run "tag $photo" "$photo" "tagged.$extension" "changed  $photo  +形状|向き|横長  +形状|縦横比|4:3" tag --write-embedded

@@ -448,7 +448,7 @@ TEST_F(UpdateKeywordsTest, JpegReconstructionDataKeepsTheXmpPacketsSize) {
                Box("xml ", xmp) + Box("jxlp", "\x80\0\0\x01"s + kCodestream.substr(2));
     };
     const KeywordMerge merge({landscape}, true);
-    EXPECT_EQ(jxl.XmpSize(file(packet)), packet.size());
+    EXPECT_EQ(jxl.PacketPlace(file(packet))->size, packet.size());
     // Padding makes up for the keywords, either way.
     const EmbeddedChange tagged = UpdateKeywords(jxlFormat, file(packet), merge, {landscape});
     const std::string written = *jxl.Read(tagged.file).xmp;

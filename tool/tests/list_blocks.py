@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Lists the blocks of a JPEG, PNG, WebP, TIFF, JPEG XL or PSD file, one a
-line: its name, its length and the SHA-256 of its bytes; for JPEG also the
+"""Lists the blocks of a JPEG, PNG, WebP, TIFF, JPEG XL, PSD or HEIF file, one
+a line: its name, its length and the SHA-256 of its bytes; for JPEG also the
 images that an MPF index places after the primary image, found through its
 offsets; a PNG chunk whose CRC is wrong is named so; for TIFF every
 directory's entries, their values and the image data they point to, by where
@@ -8,8 +8,13 @@ they are in the structure, IFD0's keyword entries (700, 33723, 34377) and
 their values left out; for JPEG XL the codestream (a bare one, or its jxlc
 box's or jxlp parts' content joined) and every other box's content, a brob
 box named by the type it compresses; for PSD and PSB the sections and each
-image resource by signature and id. Written apart from quenlow's own reader,
-to compare a file before and after a write.
+image resource by signature and id; for HEIF every item's data, infe and
+references by item ID, the boxes of meta but iloc, iinf and iref whole, every
+other top-level box with its header's form (a movie box's chunk offsets and
+item positions zeroed, its tracks' chunks and items' data listed apart), of
+mdat boxes the bytes that no item and no chunk holds, the XMP item's blocks
+named "XMP ...". Written apart from quenlow's own reader, to compare a file
+before and after a write.
 
 usage: list_blocks.py FILE
 """
@@ -17,6 +22,8 @@ import hashlib
 import struct
 import sys
 import zlib
+
+import heif_layout
 
 
 def jpeg_blocks(data):
@@ -201,6 +208,70 @@ def psd_blocks(data):
     return blocks
 
 
+def heif_blocks(data):
+    top, trailer = heif_layout.top_level(data)
+    heif = heif_layout.parse(data)
+    xmp = set(heif.xmp_ids())
+    tables, positions, movie_items = [], [], []
+    for kind, start, content, end in top:
+        if kind == b'moov':
+            tables += heif_layout.chunk_tables(data, content, end)
+            fields, extents = heif_layout.movie_locations(data, content, end)
+            positions += fields
+            movie_items += extents
+    positions += [(at, width * len(chunks)) for at, width, chunks in tables]
+    held = [(offset, offset + length) for i, item in heif.items.items() if item.method == 0
+            for offset, length in item.places]
+    held += [(offset, offset + length) for _, _, chunks in tables for offset, length in chunks]
+    held += [(offset, offset + length) for offset, length in movie_items]
+    found = []
+    for n, (kind, start, content, end) in enumerate(top):
+        size = struct.unpack('>I', data[start:start + 4])[0]
+        form = {0: 'to the end', 1: '64-bit size'}.get(size, '32-bit size')
+        name = '%d %s, %s' % (n, kind.decode('latin-1'), form)
+        if kind == b'meta':
+            found.append(('meta version and flags', data[content:content + 4]))
+            for child, at, child_content, child_end in heif_layout.boxes(data, content + 4, end):
+                if child == b'iloc':
+                    found.append(('iloc version, flags and sizes', data[child_content:child_content + 6]))
+                elif child == b'iinf':
+                    found.append(('iinf version and flags', data[child_content:child_content + 4]))
+                elif child == b'iref':
+                    found.append(('iref version and flags', data[child_content:child_content + 4]))
+                else:
+                    found.append((child.decode('latin-1'), data[at:child_end]))
+        elif kind == b'mdat':
+            between, at = b'', content
+            for s, e in sorted(h for h in held if content <= h[0] < end):
+                between += data[at:max(at, s)]
+                at = max(at, e)
+            found.append((name + ', bytes no item holds', between + data[at:end]))
+        elif n > 0 and top[n - 1][0] == b'meta' and kind in (b'free', b'skip'):
+            found.append((name + ' after meta', b''))
+        else:
+            raw = bytearray(data[start + 4:end])
+            for at, size in positions:
+                if start <= at < end:
+                    raw[at - start - 4:at - start - 4 + size] = bytes(size)
+            found.append((name, bytes(raw)))
+    if trailer < len(data):
+        found.append(('after the boxes', data[trailer:]))
+    for i, item in heif.items.items():
+        prefix = 'XMP ' if i in xmp else ''
+        found.append((prefix + 'infe %d' % i, item.infe(i)))
+        found.append((prefix + 'item %d, method %d, %d extents' % (i, item.method, len(item.extents)), item.data))
+    for kind, source, to in heif.refs:
+        prefix = 'XMP ' if source in xmp and kind == b'cdsc' else ''
+        found.append((prefix + 'reference %s from %d' % (kind.decode('latin-1'), source), struct.pack('>%dI' % len(to), *to)))
+    # A track's item of the XMP packet is the packet.
+    packets = {place for i in xmp for place in heif.items[i].places}
+    found += [(('XMP ' if (offset, length) in packets else '') + 'movie item data %d' % k, data[offset:offset + length])
+              for k, (offset, length) in enumerate(movie_items)]
+    for t, (_, _, chunks) in enumerate(tables):
+        found += [('track %d chunk %d' % (t, k), data[offset:offset + length]) for k, (offset, length) in enumerate(chunks)]
+    return found
+
+
 def blocks(path):
     """(name, length, sha256) of every block of the file, in order."""
     with open(path, 'rb') as f:
@@ -217,8 +288,10 @@ def blocks(path):
         found = jxl_blocks(data)
     elif data.startswith(b'8BPS'):
         found = psd_blocks(data)
+    elif data[4:8] == b'ftyp':
+        found = heif_blocks(data)
     else:
-        raise ValueError('not a JPEG, PNG, WebP, TIFF, JPEG XL or PSD file: ' + path)
+        raise ValueError('not a JPEG, PNG, WebP, TIFF, JPEG XL, PSD or HEIF file: ' + path)
     return [(name, len(chunk), hashlib.sha256(chunk).hexdigest()) for name, chunk in found]
 
 

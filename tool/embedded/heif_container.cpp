@@ -1,0 +1,582 @@
+#include "heif_container.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "heif_structure.h"
+#include "md5.h"
+
+namespace {
+
+const std::string_view kXmpContentType = "application/rdf+xml";
+
+std::string Name(std::uint64_t number) { return std::to_string(number); }
+
+// A number of size bytes (0, 2, 4 or 8), big-endian; false when it does not fit.
+bool AppendNumber(std::string& out, std::uint64_t value, unsigned size) {
+    if (size < 8 && value >> (8 * size) != 0) return false;
+    for (unsigned i = size; i > 0; --i) out += static_cast<char>(value >> (8 * (i - 1)) & 0xFF);
+    return true;
+}
+
+void Append(std::string& out, std::uint64_t value, unsigned size, const std::string& what) {
+    if (!AppendNumber(out, value, size))
+        throw EmbeddedError(what + " would no longer fit its field");
+}
+
+// A number written over the one of the same size at at.
+void Put(std::string& out, std::uint64_t at, std::uint64_t value, unsigned size, const std::string& what) {
+    std::string bytes;
+    Append(bytes, value, size, what);
+    out.replace(static_cast<std::size_t>(at), size, bytes);
+}
+
+// A box of the type with the content, with a 64-bit size where the old box
+// had one, or none (to the end of the file) where the old box had that.
+std::string MakeBox(std::string_view type, std::string_view content, const BoxHeader* old = nullptr) {
+    std::string out;
+    if (old && old->toEnd) {
+        AppendNumber(out, 0, 4);
+        out += type;
+    } else if (old && old->largeSize) {
+        AppendNumber(out, 1, 4);
+        out += type;
+        AppendNumber(out, 16 + content.size(), 8);
+    } else {
+        Append(out, 8 + content.size(), 4, "a box's size");
+        out += type;
+    }
+    out += content;
+    return out;
+}
+
+std::string_view BoxBytes(std::string_view file, const BoxHeader& box) {
+    return file.substr(static_cast<std::size_t>(box.start), static_cast<std::size_t>(box.size));
+}
+
+// Where an item's data lies, as iloc stores it.
+struct Stored {
+    std::uint64_t base = 0;
+    std::vector<std::uint64_t> offsets;
+};
+
+// Whether other data than the XMP packet lies in [start, end).
+bool Overlapped(const HeifStructure& heif, std::uint64_t start, std::uint64_t end) {
+    for (const auto& [dataStart, dataEnd] : heif.DataRanges(false))
+        if (dataStart < end && start < dataEnd) return true;
+    return false;
+}
+
+// A range of the old file that the new file has in length bytes.
+struct Edit {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint64_t length = 0;
+    bool packet = false;  // else meta's
+    std::int64_t Delta() const {
+        return static_cast<std::int64_t>(length) - static_cast<std::int64_t>(end - start);
+    }
+};
+
+// An old position in the new file: after every edit that ends at it or before.
+std::uint64_t Moved(const std::vector<Edit>& edits, std::uint64_t at) {
+    std::int64_t delta = 0;
+    for (const Edit& edit : edits)
+        if (edit.end <= at) delta += edit.Delta();
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(at) + delta);
+}
+
+class Rewrite {
+public:
+    Rewrite(std::string_view file, const HeifStructure& heif, const std::optional<std::string>& packet)
+        : _file(file), _heif(heif), _packet(packet.value_or("")), _remove(!packet) {}
+
+    std::string Run();
+
+private:
+    void Place();
+    bool HoldsData(std::size_t box) const;
+    std::vector<Stored> OldPlaces() const;
+    std::vector<Stored> NewPlaces() const;
+    Stored Follow(const HeifLocation& location, const std::vector<std::uint64_t>& moved, unsigned baseSize,
+                  unsigned offsetSize) const;
+    std::string Meta(const std::vector<Stored>& stored) const;
+    std::string Locations(const std::vector<Stored>& stored) const;
+    std::string ItemList() const;
+    std::optional<std::string> References() const;
+    std::string XmpInfe() const;
+
+    std::string_view _file;
+    const HeifStructure& _heif;
+    std::string _packet;
+    bool _remove;
+    std::optional<std::uint32_t> _newId;  // a new XMP item's
+    std::uint64_t _at = 0;                // where the packet goes in the old file
+    std::uint64_t _replaced = 0;          // the old packet's bytes there
+    std::size_t _host = 0;                // the mdat box that holds it
+    std::vector<Edit> _edits;             // meta (and a free box after it), the packet; in file order
+    std::uint64_t _newAt = 0;             // where the packet is in the new file
+    Stored _newPlace{0, {0}};             // of a new XMP item
+};
+
+// Where the packet goes: the old one's place, or the end of the last mdat box.
+void Rewrite::Place() {
+    if (_heif.xmp) {
+        const HeifLocation& location = _heif.locations[*_heif.xmpLocation];
+        if (location.method == 1) throw EmbeddedError("its XMP packet lies in idat, which is not rewritten");
+        if (location.extents.size() != 1) throw EmbeddedError("its XMP packet lies in several extents");
+        _at = location.Start(location.extents[0]);
+        _replaced = location.extents[0].length;
+        const std::optional<std::size_t> host = _heif.TopBoxHolding(_at, _at + _replaced);
+        if (!host || _heif.top[*host].type != "mdat") throw EmbeddedError("its XMP packet lies outside the mdat boxes");
+        _host = *host;
+        return;
+    }
+    const auto last = std::find_if(_heif.top.rbegin(), _heif.top.rend(),
+                                   [](const BoxHeader& box) { return box.type == "mdat"; });
+    if (last == _heif.top.rend()) throw EmbeddedError("has no mdat box for the XMP packet");
+    _host = static_cast<std::size_t>(_heif.top.rend() - last - 1);
+    _at = _heif.top[_host].End();
+    if (_heif.largestId == 0xFFFFFFFF) throw EmbeddedError("has no item ID left for its XMP packet");
+    _newId = _heif.largestId + 1;
+}
+
+// Whether item or track data lies in a top-level box.
+bool Rewrite::HoldsData(std::size_t box) const {
+    for (const auto& [start, end] : _heif.DataRanges(true))
+        if (_heif.TopBoxHolding(start, end) == box) return true;
+    return false;
+}
+
+std::string Rewrite::Run() {
+    Place();
+    if (_replaced != 0 && Overlapped(_heif, _at, _at + _replaced)) throw EmbeddedError("other data overlaps its XMP packet");
+
+    // The meta box's size does not hang on the positions it holds: measured
+    // with the old ones, made with the new.
+    const BoxHeader& meta = _heif.top[_heif.meta];
+    const std::uint64_t metaSize = Meta(OldPlaces()).size();
+    const std::int64_t growth = static_cast<std::int64_t>(metaSize) - static_cast<std::int64_t>(meta.size);
+    Edit metaEdit{meta.start, meta.End(), metaSize};
+    // A free box after meta gives it room, or takes what it gives back,
+    // unless data lies in it: the free box gives up its first bytes or
+    // gains zeros there.
+    std::string free;
+    if (growth != 0 && _heif.meta + 1 < _heif.top.size()) {
+        const BoxHeader& box = _heif.top[_heif.meta + 1];
+        const std::int64_t size = static_cast<std::int64_t>(box.size) - growth;
+        if ((box.type == "free" || box.type == "skip") && !box.toEnd &&
+            size >= static_cast<std::int64_t>(box.headerSize) && (box.largeSize || size <= 0xFFFFFFFF) &&
+            !HoldsData(_heif.meta + 1)) {
+            const std::string_view content = _file.substr(static_cast<std::size_t>(box.ContentStart()),
+                                                          static_cast<std::size_t>(box.size - box.headerSize));
+            free = MakeBox(box.type, growth > 0 ? std::string(content.substr(static_cast<std::size_t>(growth)))
+                                                : std::string(static_cast<std::size_t>(-growth), '\0') + std::string(content),
+                           &box);
+            metaEdit.end = box.End();
+            metaEdit.length += free.size();
+        }
+    }
+    const Edit packetEdit{_at, _at + _replaced, _packet.size(), true};
+    // A packet at the end of an mdat box right before meta goes before it.
+    _edits = packetEdit.end <= metaEdit.start ? std::vector<Edit>{packetEdit, metaEdit}
+                                              : std::vector<Edit>{metaEdit, packetEdit};
+    _newAt = _at + (metaEdit.end <= _at ? metaEdit.Delta() : 0);
+    if (_newId) {
+        if (_heif.offsetSize == 0 && _heif.baseSize == 0) throw EmbeddedError("its item locations hold no positions");
+        // Where the file keeps its items' positions: libheif's files in base_offset.
+        const bool byBase = _heif.baseSize != 0 &&
+                            (_heif.offsetSize == 0 ||
+                             std::any_of(_heif.locations.begin(), _heif.locations.end(),
+                                         [](const HeifLocation& l) { return l.method == 0 && l.base != 0; }));
+        _newPlace = byBase ? Stored{_newAt, {0}} : Stored{0, {_newAt}};
+    }
+    const std::string newMeta = Meta(NewPlaces());
+    if (newMeta.size() != metaSize) throw EmbeddedError("its meta box changed size between its measure and its making");
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(_file.size()) + metaEdit.Delta() + packetEdit.Delta()));
+    std::uint64_t cursor = 0;
+    for (const Edit& edit : _edits) {
+        out.append(_file.substr(static_cast<std::size_t>(cursor), static_cast<std::size_t>(edit.start - cursor)));
+        out += edit.packet ? _packet : newMeta + free;
+        cursor = edit.end;
+    }
+    out.append(_file.substr(static_cast<std::size_t>(cursor)));
+
+    const BoxHeader& host = _heif.top[_host];
+    if (!host.toEnd) {
+        const std::uint64_t size = host.size + _packet.size() - _replaced;
+        const std::uint64_t at = Moved(_edits, host.start);
+        Put(out, host.largeSize ? at + 8 : at, size, host.largeSize ? 8 : 4, "the size of its mdat box");
+    }
+    for (const HeifChunkTable& table : _heif.chunkTables)
+        for (std::size_t k = 0; k < table.offsets.size(); ++k) {
+            Put(out, Moved(_edits, table.entries + k * table.width), Moved(_edits, table.offsets[k]), table.width,
+                "a track's chunk offset");
+        }
+    for (const HeifLocations& movie : _heif.movieLocations)
+        for (const HeifLocation& location : movie.entries) {
+            if (location.method != 0) continue;
+            // A track's item of the same packet goes with it.
+            const bool xmp = _heif.HoldsXmp(location);
+            if (xmp && _remove) throw EmbeddedError("its movie box holds its XMP packet too, which is not taken out");
+            std::vector<std::uint64_t> moved;
+            for (const HeifExtent& extent : location.extents)
+                moved.push_back(xmp ? _newAt : Moved(_edits, location.Start(extent)));
+            const Stored place = Follow(location, moved, movie.baseSize, movie.offsetSize);
+            const std::string what = "the position of item " + Name(location.item) + " of the movie box";
+            Put(out, Moved(_edits, location.baseAt), place.base, movie.baseSize, what);
+            for (std::size_t k = 0; k < place.offsets.size(); ++k)
+                Put(out, Moved(_edits, location.offsetsAt[k]), place.offsets[k], movie.offsetSize, what);
+            if (xmp) Put(out, Moved(_edits, location.lengthsAt[0]), _packet.size(), movie.lengthSize, what);
+        }
+    return out;
+}
+
+std::vector<Stored> Rewrite::OldPlaces() const {
+    std::vector<Stored> stored;
+    for (const HeifLocation& location : _heif.locations) {
+        Stored place{location.base, {}};
+        for (const HeifExtent& extent : location.extents) place.offsets.push_back(extent.offset);
+        stored.push_back(std::move(place));
+    }
+    return stored;
+}
+
+std::vector<Stored> Rewrite::NewPlaces() const {
+    std::vector<Stored> stored;
+    for (std::size_t i = 0; i < _heif.locations.size(); ++i) {
+        const HeifLocation& location = _heif.locations[i];
+        std::vector<std::uint64_t> moved;
+        for (const HeifExtent& extent : location.extents)
+            moved.push_back(location.method == 1 ? location.Start(extent)
+                            : _heif.xmpLocation == i ? _newAt
+                                                     : Moved(_edits, location.Start(extent)));
+        stored.push_back(Follow(location, moved, _heif.baseSize, _heif.offsetSize));
+    }
+    return stored;
+}
+
+// The fields that place an item's extents where they moved. Its base_offset
+// moves where all of them move alike and it points where they move with it
+// (libheif's absolute positions, the start of their mdat box), or where it
+// alone holds positions; else its extent offsets move.
+Stored Rewrite::Follow(const HeifLocation& location, const std::vector<std::uint64_t>& moved, unsigned baseSize,
+                       unsigned offsetSize) const {
+    Stored place{location.base, {}};
+    bool same = true, alike = true;
+    for (std::size_t k = 0; k < location.extents.size(); ++k) {
+        const HeifExtent& extent = location.extents[k];
+        place.offsets.push_back(extent.offset);
+        same = same && moved[k] == location.Start(extent);
+        alike = alike && moved[k] - location.Start(extent) == moved[0] - location.Start(location.extents[0]);
+    }
+    if (same) return place;
+    const std::string cannot = "the position of item " + Name(location.item) + " cannot follow the change";
+    const std::uint64_t delta = moved[0] - location.Start(location.extents[0]);
+    const bool baseMoves = Moved(_edits, location.base) == location.base + delta;
+    if (alike && baseSize != 0 && location.base != 0 && (baseMoves || offsetSize == 0)) {
+        if (moved[0] < location.extents[0].offset) throw EmbeddedError(cannot);
+        place.base = moved[0] - location.extents[0].offset;
+        return place;
+    }
+    if (offsetSize == 0) throw EmbeddedError(cannot);
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        if (moved[k] < location.base) throw EmbeddedError(cannot);
+        place.offsets[k] = moved[k] - location.base;
+    }
+    return place;
+}
+
+std::string Rewrite::Locations(const std::vector<Stored>& stored) const {
+    const BoxHeader& box = _heif.metaBoxes[*_heif.iloc];
+    const unsigned idWidth = _heif.ilocVersion < 2 ? 2 : 4;
+    // Its version, flags and field sizes as they were.
+    std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 6));
+    const std::size_t count = _heif.locations.size() - (_remove && _heif.xmpLocation ? 1 : 0) + (_newId ? 1 : 0);
+    Append(content, count, idWidth, "the number of item locations");
+    const auto entry = [&](std::uint32_t id, std::uint16_t method, const Stored& place,
+                           const std::vector<HeifExtent>& extents, std::optional<std::uint64_t> length) {
+        const std::string what = "the position of item " + Name(id);
+        Append(content, id, idWidth, "item ID " + Name(id));
+        if (_heif.ilocVersion != 0) AppendNumber(content, method, 2);
+        AppendNumber(content, 0, 2);
+        Append(content, place.base, _heif.baseSize, what);
+        AppendNumber(content, extents.size(), 2);
+        for (std::size_t k = 0; k < extents.size(); ++k) {
+            Append(content, extents[k].index, _heif.indexSize, what);
+            Append(content, place.offsets[k], _heif.offsetSize, what);
+            Append(content, length.value_or(extents[k].length), _heif.lengthSize, "the length of item " + Name(id));
+        }
+    };
+    for (std::size_t i = 0; i < _heif.locations.size(); ++i) {
+        const HeifLocation& location = _heif.locations[i];
+        const bool xmp = _heif.xmpLocation == i;
+        if (xmp && _remove) continue;
+        entry(location.item, location.methodField, stored[i], location.extents,
+              xmp ? std::optional<std::uint64_t>(_packet.size()) : std::nullopt);
+    }
+    if (_newId) {
+        if (_heif.lengthSize == 0) throw EmbeddedError("its item locations hold no lengths");
+        entry(*_newId, 0, _newPlace, {HeifExtent{}}, _packet.size());
+    }
+    return MakeBox("iloc", content, &box);
+}
+
+// A new XMP item's infe, of the version the other items have (3 where its ID needs it).
+std::string Rewrite::XmpInfe() const {
+    unsigned version = 2;
+    for (const HeifItem& item : _heif.items) version = std::max(version, item.version);
+    if (*_newId > 0xFFFF) version = 3;
+    std::string content;
+    AppendNumber(content, version << 24 | 1, 4);  // hidden, as metadata items are
+    AppendNumber(content, *_newId, version == 3 ? 4 : 2);
+    AppendNumber(content, 0, 2);
+    content += "mime";
+    content += '\0';
+    content += kXmpContentType;
+    content += '\0';
+    return MakeBox("infe", content);
+}
+
+std::string Rewrite::ItemList() const {
+    const BoxHeader& box = _heif.metaBoxes[*_heif.iinf];
+    std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 4));
+    const std::size_t count = _heif.items.size() - (_remove && _heif.xmp ? 1 : 0) + (_newId ? 1 : 0);
+    if (!AppendNumber(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw EmbeddedError("its item list is full");
+    for (std::size_t i = 0; i < _heif.items.size(); ++i) {
+        const HeifItem& item = _heif.items[i];
+        if (_heif.xmp == i && _remove) continue;
+        if (_heif.xmp != i || item.encoding.empty()) {
+            content += BoxBytes(_file, item.box);
+        } else {
+            // Written plain: the entry without its content encoding.
+            content += MakeBox("infe", _file.substr(static_cast<std::size_t>(item.box.ContentStart()),
+                                                    static_cast<std::size_t>(item.encodingAt - item.box.ContentStart())),
+                               &item.box);
+        }
+    }
+    if (_newId) content += XmpInfe();
+    return MakeBox("iinf", content, &box);
+}
+
+// iref with a new XMP item's reference, or without a removed one's; nothing
+// where there was none and none is added, or the removed one was the last.
+std::optional<std::string> Rewrite::References() const {
+    const unsigned version = _heif.iref ? _heif.irefVersion : _newId && *_newId > 0xFFFF ? 1 : 0;
+    const unsigned width = version == 0 ? 2 : 4;
+    std::string content;
+    if (_heif.iref)
+        content = _file.substr(static_cast<std::size_t>(_heif.metaBoxes[*_heif.iref].ContentStart()), 4);
+    else
+        AppendNumber(content, version << 24, 4);
+    bool kept = false, dropped = false;
+    for (const HeifReference& reference : _heif.references) {
+        if (_remove && reference.from == _heif.items[*_heif.xmp].id && reference.type == "cdsc") {
+            dropped = true;
+            continue;
+        }
+        content += BoxBytes(_file, reference.box);
+        kept = true;
+    }
+    if (_newId) {
+        // The primary image alone: libheif 1.15 refuses a file whose metadata
+        // describes an item that it does not know as an image, a tone map (tmap) too.
+        std::string reference;
+        Append(reference, *_newId, width, "item ID " + Name(*_newId) + " in the item references");
+        AppendNumber(reference, 1, 2);
+        AppendNumber(reference, _heif.primary, width);
+        content += MakeBox("cdsc", reference);
+        kept = true;
+    }
+    if (!kept && (dropped || !_heif.iref)) return std::nullopt;
+    return MakeBox("iref", content, _heif.iref ? &_heif.metaBoxes[*_heif.iref] : nullptr);
+}
+
+std::string Rewrite::Meta(const std::vector<Stored>& stored) const {
+    const BoxHeader& meta = _heif.top[_heif.meta];
+    std::string content(_file.substr(static_cast<std::size_t>(meta.ContentStart()), 4));
+    const std::optional<std::string> references = References();
+    for (std::size_t i = 0; i < _heif.metaBoxes.size(); ++i) {
+        if (i == _heif.iloc) {
+            content += Locations(stored);
+        } else if (i == _heif.iinf) {
+            content += ItemList();
+            // A new iref goes after the item list.
+            if (!_heif.iref && references) content += *references;
+        } else if (i == _heif.iref) {
+            if (references) content += *references;
+        } else {
+            content += BoxBytes(_file, _heif.metaBoxes[i]);
+        }
+    }
+    return MakeBox("meta", content, &meta);
+}
+
+// The old packet's length, where a packet of that length takes its place.
+std::optional<std::size_t> Room(const HeifStructure& heif) {
+    if (!heif.xmp || heif.items[*heif.xmp].encoding != "") return std::nullopt;
+    const HeifLocation& location = heif.locations[*heif.xmpLocation];
+    if (location.method != 0 || location.extents.size() != 1) return std::nullopt;
+    const std::uint64_t start = location.Start(location.extents[0]);
+    const std::uint64_t end = start + location.extents[0].length;
+    const std::optional<std::size_t> host = heif.TopBoxHolding(start, end);
+    if (!host || heif.top[*host].type != "mdat" || Overlapped(heif, start, end)) return std::nullopt;
+    return static_cast<std::size_t>(location.extents[0].length);
+}
+
+}  // namespace
+
+KeywordBlocks HeifContainer::Read(std::string_view file) const {
+    const HeifStructure heif(file);
+    KeywordBlocks blocks;
+    if (heif.xmp) blocks.xmp = HeifXmpPacket(file, heif);
+    return blocks;
+}
+
+std::optional<XmpPlace> HeifContainer::PacketPlace(std::string_view file) const {
+    const std::optional<std::size_t> room = Room(HeifStructure(file));
+    if (!room) return std::nullopt;
+    return XmpPlace{*room};
+}
+
+std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
+    if (blocks.photoshop || blocks.iptc || blocks.extendedXmp) throw EmbeddedError("HEIF holds XMP alone");
+    if (blocks.xmp && blocks.xmp->empty()) throw EmbeddedError("an XMP packet of no bytes is not an item");
+    const HeifStructure heif(file);
+    if (!heif.xmp && !blocks.xmp) return std::string(file);
+    if (blocks.xmp && Room(heif) == blocks.xmp->size()) {
+        const HeifLocation& location = heif.locations[*heif.xmpLocation];
+        std::string out(file);
+        out.replace(static_cast<std::size_t>(location.Start(location.extents[0])), blocks.xmp->size(), *blocks.xmp);
+        return out;
+    }
+    return Rewrite(file, heif, blocks.xmp).Run();
+}
+
+std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
+    const HeifStructure heif(file);
+    std::vector<Block> blocks;
+    const std::optional<std::size_t> xmpLocation = heif.xmpLocation;
+    const std::uint32_t xmpId = heif.xmp ? heif.items[*heif.xmp].id : 0;
+
+    // What each mdat box holds of item and track data, the XMP packet's too.
+    std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> held(heif.top.size());
+    const auto hold = [&](std::uint64_t start, std::uint64_t length) {
+        if (length == 0) return;
+        if (const auto box = heif.TopBoxHolding(start, start + length)) held[*box].emplace_back(start, start + length);
+    };
+    // The positions that follow the data, by the top-level box that holds them.
+    std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> positions(heif.top.size());
+    const auto position = [&](std::uint64_t start, std::uint64_t length) {
+        if (const auto box = heif.TopBoxHolding(start, start + length)) positions[*box].emplace_back(start, start + length);
+    };
+    for (const auto& [start, end] : heif.DataRanges(true)) hold(start, end - start);
+    for (const HeifLocations& movie : heif.movieLocations)
+        for (const HeifLocation& location : movie.entries) {
+            if (location.method != 0) continue;
+            if (movie.baseSize != 0) position(location.baseAt, movie.baseSize);
+            if (movie.offsetSize != 0)
+                for (const std::uint64_t at : location.offsetsAt) position(at, movie.offsetSize);
+            if (heif.HoldsXmp(location) && movie.lengthSize != 0) position(location.lengthsAt[0], movie.lengthSize);
+        }
+    for (const HeifChunkTable& table : heif.chunkTables) position(table.entries, table.width * table.offsets.size());
+
+    for (std::size_t i = 0; i < heif.top.size(); ++i) {
+        const BoxHeader& box = heif.top[i];
+        const std::string name = "box " + Name(i) + " " + box.type;
+        if (i == heif.meta) {
+            blocks.push_back({name + (box.largeSize ? ", 64-bit size" : box.toEnd ? ", to the end" : "") +
+                                  ", version and flags",
+                              file.substr(static_cast<std::size_t>(box.ContentStart()), 4)});
+            for (std::size_t k = 0; k < heif.metaBoxes.size(); ++k) {
+                const BoxHeader& child = heif.metaBoxes[k];
+                const std::string childName = "meta box " + child.type;
+                if (k == heif.iloc) {
+                    blocks.push_back({childName + ": version " + Name(heif.ilocVersion) + ", field sizes " +
+                                          Name(heif.offsetSize) + " " + Name(heif.lengthSize) + " " +
+                                          Name(heif.baseSize) + " " + Name(heif.indexSize),
+                                      file.substr(static_cast<std::size_t>(child.ContentStart() + 1), 3)});
+                } else if (k == heif.iinf) {
+                    blocks.push_back({childName + ": version " + Name(heif.iinfVersion),
+                                      file.substr(static_cast<std::size_t>(child.ContentStart() + 1), 3)});
+                    for (const HeifItem& item : heif.items)
+                        if (!heif.xmp || item.id != xmpId) blocks.push_back({"infe of item " + Name(item.id), BoxBytes(file, item.box)});
+                } else if (k == heif.iref) {
+                    bool others = false;
+                    for (const HeifReference& reference : heif.references) {
+                        if (heif.xmp && reference.from == xmpId && reference.type == "cdsc") continue;
+                        if (!others)
+                            blocks.push_back({childName + ": version " + Name(heif.irefVersion),
+                                              file.substr(static_cast<std::size_t>(child.ContentStart() + 1), 3)});
+                        others = true;
+                        blocks.push_back({"reference " + reference.type + " from item " + Name(reference.from),
+                                          BoxBytes(file, reference.box)});
+                    }
+                } else {
+                    blocks.push_back({childName, BoxBytes(file, child)});
+                }
+            }
+            continue;
+        }
+        std::string header = name + (box.largeSize ? ", 64-bit size" : box.toEnd ? ", to the end" : "");
+        blocks.push_back({header, file.substr(static_cast<std::size_t>(box.start + 4), 4)});
+        if (!box.userType.empty())
+            blocks.push_back({name + " user type", file.substr(static_cast<std::size_t>(box.ContentStart() - 16), 16)});
+        const std::uint64_t contentSize = box.size - box.headerSize;
+        if (i == heif.meta + 1 && (box.type == "free" || box.type == "skip")) continue;  // meta's room to grow
+        if (box.type == "mdat") {
+            // The bytes between the data, in their order, as one digest.
+            std::vector<std::pair<std::uint64_t, std::uint64_t>>& ranges = held[i];
+            std::sort(ranges.begin(), ranges.end());
+            std::string between;
+            std::uint64_t at = box.ContentStart();
+            for (const auto& [start, end] : ranges) {
+                if (start > at) between += file.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(start - at));
+                at = std::max(at, end);
+            }
+            between += file.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(box.End() - at));
+            blocks.push_back({name + ": " + Name(between.size()) + " bytes that no item holds, MD5 " + Md5Hex(between), {}});
+            continue;
+        }
+        std::uint64_t at = box.ContentStart();
+        std::size_t piece = 0;
+        std::sort(positions[i].begin(), positions[i].end());
+        for (const auto& [start, end] : positions[i]) {
+            blocks.push_back({name + " part " + Name(piece++), file.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(start - at))});
+            at = end;
+        }
+        blocks.push_back({name + " part " + Name(piece), file.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(box.ContentStart() + contentSize - at))});
+    }
+    if (heif.trailer < file.size()) blocks.push_back({"data after the last box", file.substr(static_cast<std::size_t>(heif.trailer))});
+
+    for (std::size_t i = 0; i < heif.locations.size(); ++i) {
+        if (i == xmpLocation) continue;
+        const HeifLocation& location = heif.locations[i];
+        const std::string name = "item " + Name(location.item);
+        std::string indexes;
+        for (const HeifExtent& extent : location.extents) indexes += " " + Name(extent.index);
+        blocks.push_back({name + ": construction method " + Name(location.methodField) + ", " +
+                              Name(location.extents.size()) + " extents, indexes" + indexes, {}});
+        for (std::size_t k = 0; k < location.extents.size(); ++k)
+            blocks.push_back({name + " extent " + Name(k), heif.Bytes(file, location, location.extents[k])});
+    }
+    for (std::size_t m = 0; m < heif.movieLocations.size(); ++m)
+        for (const HeifLocation& location : heif.movieLocations[m].entries) {
+            if (location.method != 0 || heif.HoldsXmp(location)) continue;
+            for (std::size_t k = 0; k < location.extents.size(); ++k)
+                blocks.push_back({"movie box item locations " + Name(m) + ": item " + Name(location.item) + " extent " + Name(k),
+                                  heif.Bytes(file, location, location.extents[k])});
+        }
+    for (std::size_t t = 0; t < heif.chunkTables.size(); ++t) {
+        const HeifChunkTable& table = heif.chunkTables[t];
+        for (std::size_t k = 0; k < table.offsets.size(); ++k)
+            blocks.push_back({"track chunk table " + Name(t) + " chunk " + Name(k),
+                              table.lengths[k] == 0 ? std::string_view()
+                                                    : file.substr(static_cast<std::size_t>(table.offsets[k]),
+                                                                  static_cast<std::size_t>(table.lengths[k]))});
+    }
+    return blocks;
+}
