@@ -72,6 +72,14 @@ class Help(unittest.TestCase):
             self.assertEqual(run('help', command), text, command)
         self.assertIn("'2:3 <= r <= 3:4'  W:H OP r OP W:H", run('add', '--help')[1])
 
+    def test_help_wins_over_options_that_do_not_go_together(self):
+        # Each line is a usage error without --help.
+        for args in (['tag', '--dry-run'], ['tag', '-0', RULES, '1x1'], ['untag', RULES, '1x1'],
+                     ['tag', '--write-xmp', '--format', 'json'], ['stats', '--svg', '-', '--format', 'json'],
+                     ['tag', '--files-from', '-', RULES, '-']):
+            self.assertEqual(run(*args)[0], 2, args)
+            self.assertEqual(run(*args, '--help'), run(args[0], '--help'), args)
+
     def test_the_tools_help_names_every_command(self):
         status, out, err = run('help')
         self.assertTrue(out.startswith('usage: quenlow COMMAND'))
