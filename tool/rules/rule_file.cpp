@@ -38,9 +38,17 @@ bool HasRuleCount(const CProfileFile& file) {
 
 }  // namespace
 
+void RefuseOtherKinds(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(path), error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        throw RuleFileError(path + ": is not a regular file");
+}
+
 bool HoldsRuleSet(const std::string& profilePath) { return HasRuleCount(CProfileFile(profilePath.c_str())); }
 
 RuleFile LoadRuleFile(const std::string& path) {
+    RefuseOtherKinds(path);
     const fs::path file = PathFromUtf8(path);
     const std::string reason = UnreadableReason(file);
     if (!reason.empty()) throw RuleFileError(path + ": cannot read the rule file: " + reason);
