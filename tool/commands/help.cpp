@@ -81,11 +81,12 @@ const char kWalk[] =
 // Paths from lists, for the commands that take PATH...
 const char kLists[] =
     "  --files-from FILE\n"
-    "                 also the paths that FILE lists (- for standard input), after\n"
-    "                 the operands'. A list, here or from PATH -, names a file or\n"
-    "                 folder a line (a CR before the line end and empty lines are\n"
-    "                 ignored; on Windows the names are UTF-8), each taken as if\n"
-    "                 named as PATH but never as a size, as find lists them:\n"
+    "                 also the paths that FILE lists (- for standard input; a pipe\n"
+    "                 too, as <(find ...) gives one), after the operands'. A list,\n"
+    "                 here or from PATH -, names a file or folder a line (a CR\n"
+    "                 before the line end and empty lines are ignored; on Windows\n"
+    "                 the names are UTF-8), each taken as if named as PATH but\n"
+    "                 never as a size, as find lists them:\n"
     "                 find photos -name '*.jpg' -print0 | quenlow tag -0 RULES -\n"
     "  -0, --null     a list's names end in NUL, as find -print0 writes them, not\n"
     "                 in a line end: for names that hold line breaks\n";

@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 TOOL = []  # the program, after wine for the Windows one
@@ -259,6 +260,27 @@ class PathLists(unittest.TestCase):
         self.assertEqual(self.tag(self.rules, 'c.png', '-', stdin=lines), (0, expected, ''))
         self.assertEqual(self.tag('--files-from', 'list.txt', self.rules, 'c.png'), (0, expected, ''))
         self.assertEqual(self.tag('--files-from=-', self.rules, stdin=lines), (0, expected[1:], ''))
+
+    def test_a_list_from_a_pipe_or_a_fifo(self):
+        # As the shell hands over <(find -print0): /dev/fd/N, a pipe; and a
+        # FIFO that another process writes once it is opened.
+        if WINDOWS:
+            self.skipTest('no FIFOs or /dev/fd')
+        listed = b''.join(name.encode() + b'\0' for name in self.names)
+        read, write = os.pipe()
+        os.write(write, listed)
+        os.close(write)
+        self.addCleanup(os.close, read)
+        fifo = os.path.join(self.tmp, 'list')
+        os.mkfifo(fifo)
+        writer = threading.Thread(target=lambda: open(fifo, 'wb').write(listed), daemon=True)
+        writer.start()
+        for source in (f'/dev/fd/{read}', fifo):
+            done = subprocess.run([*TOOL, 'tag', '--format', 'json', '-0', '--files-from', source, self.rules],
+                                  pass_fds=(read,), capture_output=True, cwd=self.tmp, timeout=60)
+            self.assertEqual((done.returncode, done.stderr), (0, b''), source)
+            self.assertEqual([image['image'] for image in json.loads(done.stdout)], self.names, source)
+        writer.join()
 
     def test_lists_that_do_not_read(self):
         listed = b'c.png\0d/e.png\0'
