@@ -208,9 +208,9 @@ const char kWriteEnd[] =
     "the temporary files that a killed run left in the folders it writes into, and\n"
     "no process holds, with a line each (--dry-run: would remove). The lines go out\n"
     "one at a time, the summary last, which tells of an interruption too. A symbolic\n"
-    "link stays a link to the rewritten file. On Windows a file keeps its attributes\n"
-    "and access rules, and one that another program holds open is tried again for\n"
-    "a second.\n";
+    "link stays a link: to the rewritten file, or to where a removed sidecar was,\n"
+    "for the next. On Windows a file keeps its attributes and access rules, and one\n"
+    "that another program holds open is tried again for a second.\n";
 
 const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"

@@ -90,9 +90,10 @@ SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
     const std::string shown = DisplayPath(sidecar);
     try {
-        const std::optional<WholeFile> existing = ReadWholeFile(sidecar);
-        const MergeResult merged =
-            merge.Merge(existing ? std::optional<std::string>(existing->bytes) : std::nullopt, keywords);
+        // A linked sidecar is written and removed where the link leads, and the link stays.
+        const WholeFile read = ReadWholeFile(sidecar);
+        const bool existing = read.bytes.has_value();
+        const MergeResult merged = merge.Merge(read.bytes, keywords);
         Outcome outcome;
         if (!merged.changed) {
             outcome.kind = Outcome::Kind::Unchanged;
@@ -100,13 +101,13 @@ SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector
             return outcome;
         }
         if (merged.nothingLeft) {
-            if (!_options.dryRun) RemoveFile(sidecar);
+            if (!_options.dryRun) RemoveFile(read.file);
             outcome.kind = Outcome::Kind::Removed;
             outcome.text = _options.dryRun ? "would remove  " : "removed  ";
         } else {
             std::optional<std::filesystem::perms> permissions;
-            if (existing) permissions = existing->permissions;
-            if (!_options.dryRun) ReplaceWholeFile(sidecar, merged.packet, permissions);
+            if (existing) permissions = read.permissions;
+            if (!_options.dryRun) ReplaceWholeFile(read.file, merged.packet, permissions);
             outcome.kind = existing ? Outcome::Kind::Changed : Outcome::Kind::Created;
             outcome.text = _options.dryRun ? (existing ? "would change  " : "would create  ")
                                            : (existing ? "changed  " : "created  ");
