@@ -60,6 +60,12 @@ std::string DisplayPath(const std::filesystem::path& path) { return WideToUtf8(p
 
 std::string PathBytes(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
+std::string PathAsCompared(const std::filesystem::path& path) {
+    std::wstring name = path.native();
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return WideToUtf8(name);
+}
+
 bool IsHidden(const std::filesystem::path& path) {
     const std::wstring name = path.filename().native();
     if (!name.empty() && name[0] == L'.') return true;
@@ -105,6 +111,8 @@ std::optional<std::filesystem::path> PathFromListed(const std::string& bytes) { 
 std::string DisplayPath(const std::filesystem::path& path) { return EscapeInvalidUtf8(path.native()); }
 
 std::string PathBytes(const std::filesystem::path& path) { return path.native(); }
+
+std::string PathAsCompared(const std::filesystem::path& path) { return path.native(); }
 
 bool IsHidden(const std::filesystem::path& path) {
     const std::string name = path.filename().native();

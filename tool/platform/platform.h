@@ -31,6 +31,11 @@ std::string DisplayPath(const std::filesystem::path& path);
 // own, which need not be UTF-8; on Windows UTF-8.
 std::string PathBytes(const std::filesystem::path& path);
 
+// A path as the system compares names, for keys of files: on Windows, whose
+// names ignore letter case, in upper case (UTF-8); on Linux, where two names
+// that differ in case are two files, its bytes as they are.
+std::string PathAsCompared(const std::filesystem::path& path);
+
 // Whether a file or folder is hidden, as listings take it: its name starts
 // with "."; on Windows also when it has the hidden attribute.
 bool IsHidden(const std::filesystem::path& path);

@@ -13,7 +13,6 @@
 #include "tool/platform/platform.h"
 #include "tool/platform/standard_output.h"
 #include "tool/text/text_converter.h"
-#include "tool/parallel/path_repeats.h"
 
 namespace {
 
@@ -21,18 +20,12 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The sidecar's path as the images that share it meet: absolute and lexically normal.
-std::filesystem::path::string_type SidecarKey(const ImageEntry& image, SidecarName form) {
-    std::error_code ignored;
-    return std::filesystem::absolute(SidecarPath(image.file, form), ignored).lexically_normal().native();
-}
-
 // Per image: an image later in the run has the same sidecar.
-std::vector<bool> SharedWithLater(const std::vector<ImageEntry>& images, SidecarName form) {
+std::vector<bool> SharedWithLater(const std::vector<ImageEntry>& images, SidecarName form, const PathKeys& keys) {
     std::vector<bool> shared(images.size(), false);
-    std::set<std::filesystem::path::string_type> later;
+    std::set<std::string> later;
     for (std::size_t i = images.size(); i-- > 0;)
-        if (!images[i].givenSize) shared[i] = !later.insert(SidecarKey(images[i], form)).second;
+        if (!images[i].givenSize) shared[i] = !later.insert(keys.Of(SidecarPath(images[i].file, form))).second;
     return shared;
 }
 
@@ -61,7 +54,7 @@ SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& optio
       _merge(keywords.Known(), options.removeStale || options.untag),
       _adding(keywords.Known(), false),
       _inOrder(MayShareSidecars(images, options.name)),
-      _sharedWithLater(SharedWithLater(images, options.name)) {}
+      _sharedWithLater(SharedWithLater(images, options.name, _keys)) {}
 
 void SidecarRun::Folders(std::vector<std::filesystem::path>& folders) const {
     for (const ImageEntry& image : _imageList)
@@ -127,7 +120,7 @@ void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) 
         // Each image adds its keywords to those of the images before it. Stale
         // keywords are left to the last: it takes out those that none gets.
         const ImageEntry& entry = _imageList[image];
-        std::vector<Keyword>& given = _shared[SidecarKey(entry, _options.name)];
+        std::vector<Keyword>& given = _shared[_keys.Of(SidecarPath(entry.file, _options.name))];
         for (Keyword& keyword : outcome.keywords) {
             const auto same = [&](const Keyword& k) { return k.hierarchical == keyword.hierarchical; };
             if (std::none_of(given.begin(), given.end(), same)) given.push_back(std::move(keyword));

@@ -191,6 +191,26 @@ class NewSidecars(SidecarTest):
         # The second run found the sidecar as the first left it.
         self.assertEqual(out.splitlines()[:2], ['unchanged  live/IMG_0001.xmp'] * 2)
 
+    def test_sidecar_names_that_differ_in_letter_case_alone(self):
+        # IMG_1.xmp and img_1.xmp: one file on Windows, whose names ignore
+        # letter case, where each image adds its keywords; two on Linux.
+        folder = os.path.join(self.tmp, 'case')
+        os.makedirs(folder)
+        shutil.copy(os.path.join(self.tmp, 'images/wide-16x9.png'), os.path.join(folder, 'IMG_1.PNG'))
+        shutil.copy(os.path.join(self.tmp, 'images/square.gif'), os.path.join(folder, 'img_1.gif'))
+        wide, square = ['形状|向き|横長', '形状|縦横比|16:9'], ['形状|向き|正方形']
+        for _ in range(2):
+            status, out, err = run('tag', '--write-xmp', '--xmp-name', 'image.xmp', '--remove-stale', self.rules,
+                                   'case', cwd=self.tmp)
+            self.assertEqual((status, err), (0, ''))
+            sidecars = sorted(name for name in os.listdir(folder) if name.endswith('.xmp'))
+            if WINDOWS:
+                self.assertEqual(sidecars, ['IMG_1.xmp'])
+                self.assertEqual(sorted(keywords(os.path.join(folder, 'IMG_1.xmp'))[0]), sorted(wide + square))
+            else:
+                self.assertEqual(sidecars, ['IMG_1.xmp', 'img_1.xmp'])
+                self.assertEqual([keywords(os.path.join(folder, name))[0] for name in sidecars], [wide, square])
+
 
 class ExistingSidecars(SidecarTest):
     def test_everything_else_reads_back_the_same(self):
