@@ -196,8 +196,12 @@ class HelpCoverageTest(unittest.TestCase):
         self.assertEqual(sorted(set(self.help.tool_options) - replies['quenlow -']), [],
                          f'{shell}: options of the tool not offered')
         for command in self.help.commands:
-            self.assertEqual(sorted(set(self.help.options[command]) - replies[f'quenlow {command} -']), [],
+            offered = replies[f'quenlow {command} -']
+            self.assertEqual(sorted(set(self.help.options[command]) - offered), [],
                              f'{shell}: options of {command} not offered')
+            # Nor one that the command refuses; -h and --help every command takes.
+            self.assertEqual(sorted(offered - set(self.help.options[command]) - {'-h', '--help'}), [],
+                             f'{shell}: options offered that {command} does not take')
         for (command, option), values in self.help.values.items():
             self.assertEqual(replies[f'quenlow {command} {option} '], set(values),
                              f'{shell}: values of {command} {option}')
