@@ -52,7 +52,7 @@ struct CommandLine {
     std::optional<std::string> at;       // add: the new rule's position
     bool off = false;                    // add: the new rule disabled
     bool examples = false;               // new: the example rule set, not an empty one
-    bool force = false;                  // new: replace a file that exists
+    bool force = false;                  // new: replace a rule file that exists
     std::vector<std::string> operands;
 };
 

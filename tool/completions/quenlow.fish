@@ -54,7 +54,7 @@ complete -c quenlow -n '__fish_seen_subcommand_from stats' -l svg -r -F -d 'Also
 complete -c quenlow -n '__fish_seen_subcommand_from stats' -l all-unmatched -d 'Name every image that matches no rule'
 
 complete -c quenlow -n '__fish_seen_subcommand_from new' -l examples -d 'The example rules'
-complete -c quenlow -n '__fish_seen_subcommand_from new' -l force -d 'Replace a file that exists'
+complete -c quenlow -n '__fish_seen_subcommand_from new' -l force -d 'Replace a rule file that exists'
 
 complete -c quenlow -n '__fish_seen_subcommand_from set' -l name -x -d 'The new attribute name'
 complete -c quenlow -n '__fish_seen_subcommand_from set' -l condition -x -d 'The new condition'
