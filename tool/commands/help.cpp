@@ -49,10 +49,11 @@ const char kTool[] =
     "argument that starts with -. See quenlow COMMAND --help.\n"
     "\n"
     "Exit status: 0 all went well; 1 an image could not be read or a sidecar or\n"
-    "image file not written (tag, untag, stats, explain), or check reported a rule;\n"
-    "2 wrong usage, a rule file that does not load, a rule change refused, or output\n"
-    "that cannot be written (a closed pipe ends a command quietly); 130 a run\n"
-    "interrupted by Ctrl-C (143 by SIGTERM, 129 by SIGHUP).\n";
+    "image file not written (tag, untag, stats, explain), a list of paths could not\n"
+    "be read, or check reported a rule; 2 wrong usage, a rule file that does not\n"
+    "load, a rule change refused, or output that cannot be written (a closed pipe\n"
+    "ends a command quietly); 130 a run interrupted by Ctrl-C (143 by SIGTERM, 129\n"
+    "by SIGHUP).\n";
 
 const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is\n"
