@@ -9,16 +9,11 @@
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
 #include "tool/platform/files.h"
-#include "tool/platform/interruption.h"
 #include "tool/platform/platform.h"
 #include "tool/platform/standard_output.h"
 #include "tool/text/text_converter.h"
 
 namespace {
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 // Per image: an image later in the run has the same sidecar.
 std::vector<bool> SharedWithLater(const std::vector<ImageEntry>& images, SidecarName form, const PathKeys& keys) {
@@ -148,6 +143,5 @@ void SidecarRun::End(const RunReport& report) {
                        (_options.dryRun ? " to remove, " : " removed, ") + std::to_string(_unchanged) +
                        " unchanged; " + Counted(_errors, "error", "errors");
     if (_options.dryRun) line += "; dry run, nothing written";
-    if (Interrupted()) line += "; interrupted, " + Counted(report.Left(), "image", "images") + " not read";
-    WriteOutput(line + "\n");
+    WriteOutput(line + report.Unread() + "\n");
 }
