@@ -18,7 +18,6 @@ public:
     RunReport& operator=(const RunReport&) = delete;
 
     void Failed(const std::string& subject, const std::string& reason);
-    bool AnyFailed() const { return _failed; }
 
     // The images are known and the work on them begins: from here on the first
     // Ctrl-C stops the run instead of ending the process (interruption.h).
