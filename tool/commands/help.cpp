@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include <sstream>
+
 #include "command_line.h"
 #include "plugin/version.h"
 #include "tool/imageinfo/image_header.h"
@@ -384,26 +386,36 @@ const char kUntag[] =
     "temporary files of killed runs as for tag.\n";
 
 const char kEdit[] =
-    "usage: quenlow edit RULES\n"
-    "Windows only. Opens the rule list dialog on the rules of the file and saves\n"
-    "them into it when the dialog is closed; quenlow new makes a rule file to start\n"
-    "from. Elsewhere the commands new, add, set, remove, enable, disable and move\n"
-    "change rule files.\n";
+    "Opens the rule list dialog on the rules of the file and saves them into it\n"
+    "when the dialog is closed; quenlow new makes a rule file to start from.\n";
 
-// The extensions of image files in folders, wrapped at 80 columns.
-std::string Extensions() {
-    std::string text, line = "Extensions:";
-    for (const std::string& extension : ImageExtensions()) {
-        if (line.size() + 1 + extension.size() > 80) {
-            text += line + "\n";
+// A text's words wrapped at 80 columns.
+std::string Wrapped(const std::string& text) {
+    std::istringstream words(text);
+    std::string wrapped, line;
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > 80) {
+            wrapped += line + "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + extension;
+        line += (line.empty() ? "" : " ") + word;
     }
-    return text + line + "\n";
+    return wrapped + line + "\n";
+}
+
+// The extensions of image files in folders.
+std::string Extensions() {
+    std::string text = "Extensions:";
+    for (const std::string& extension : ImageExtensions()) text += " " + extension;
+    return Wrapped(text);
 }
 
 }  // namespace
+
+std::string EditElsewhere() {
+    return "edit is a command of the Windows tool (the rule list dialog); on any system new, add, set, remove, "
+           "enable, disable and move change rule files";
+}
 
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
@@ -421,7 +433,7 @@ std::string HelpText(const std::string& command) {
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
     if (command == "untag") return std::string(kUntag) + "\n" + kWalk + kLists + kJobs + kJobsWriting + kCodePage;
-    if (command == "edit") return kEdit;
+    if (command == "edit") return "usage: quenlow edit RULES\n" + Wrapped(EditElsewhere() + ".") + kEdit;
     throw UsageError("unknown command '" + command + "'");
 }
 

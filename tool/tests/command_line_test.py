@@ -81,6 +81,10 @@ class Help(unittest.TestCase):
             self.assertEqual(run(*args)[0], 2, args)
             self.assertEqual(run(*args, '--help'), run(args[0], '--help'), args)
 
+    def test_edits_help_says_what_its_refusal_says(self):
+        # The line that refuses edit elsewhere than Windows, on any system.
+        self.assertIn(EDIT_ELSEWHERE[1] + '.', ' '.join(run('edit', '--help')[1].split()))
+
     def test_the_tools_help_names_every_command(self):
         status, out, err = run('help')
         self.assertTrue(out.startswith('usage: quenlow COMMAND'))
@@ -140,8 +144,8 @@ USAGE_ERRORS = [
     (['explain', RULES], 'explain needs a rule file and one image or WIDTHxHEIGHT', 'explain'),
     (['help', 'tag', 'stats'], 'help takes the name of one command, as in quenlow help tag', ''),
 ]
-EDIT_ELSEWHERE = (['edit', RULES], 'edit is a command of the Windows tool (the rule list dialog); here new, add, '
-                                   'set, remove, enable, disable and move change rule files', 'edit')
+EDIT_ELSEWHERE = (['edit', RULES], 'edit is a command of the Windows tool (the rule list dialog); on any system new, '
+                                   'add, set, remove, enable, disable and move change rule files', 'edit')
 
 
 class UsageErrors(unittest.TestCase):
