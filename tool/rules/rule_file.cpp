@@ -79,13 +79,15 @@ RuleFile LoadRuleFile(const std::string& path) {
     return result;
 }
 
+Condition WithUtf8Texts(Condition rule, TextConverter& converter) {
+    rule._attName = converter.ToUtf8(rule._attName.str());
+    rule._catName = converter.ToUtf8(rule._catName.str());
+    return rule;
+}
+
 ConditionList WithUtf8Texts(const ConditionList& rules, TextConverter& converter) {
     ConditionList shown;
     shown.Reserve(rules.Size());
-    for (Condition rule : rules) {
-        rule._attName = converter.ToUtf8(rule._attName.str());
-        rule._catName = converter.ToUtf8(rule._catName.str());
-        shown.Append(rule);
-    }
+    for (const Condition& rule : rules) shown.Append(WithUtf8Texts(rule, converter));
     return shown;
 }

@@ -36,6 +36,7 @@ void RefuseOtherKinds(const std::string& path);
 // count "num" in section "Conditions", which its save always writes first.
 bool HoldsRuleSet(const std::string& profilePath);
 
-// A copy of the rules whose attribute names and category paths are UTF-8, for
-// output; the tests of the rules are unchanged.
+// A copy of the rules (or of one rule) whose attribute names and category paths
+// are UTF-8, for output; the tests of the rules are unchanged.
 ConditionList WithUtf8Texts(const ConditionList& rules, TextConverter& converter);
+Condition WithUtf8Texts(Condition rule, TextConverter& converter);
