@@ -43,9 +43,7 @@ int Dispatch(const CommandLine& line) {
 #if defined(_WIN32)
     if (command == "edit") return RunEdit(line);
 #else
-    if (command == "edit")
-        throw UsageError("edit is a command of the Windows tool (the rule list dialog); here new, add, set, remove, "
-                         "enable, disable and move change rule files");
+    if (command == "edit") throw UsageError(EditElsewhere());
 #endif
     throw UsageError("unknown command '" + command + "'");
 }

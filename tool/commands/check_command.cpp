@@ -1,23 +1,20 @@
 #include "commands.h"
 #include "tool/platform/standard_output.h"
-#include "tool/rules/rule_check.h"
 #include "tool/rules/rule_file.h"
-#include "tool/rules/rule_texts.h"
+#include "tool/rules/rule_listing.h"
 #include "tool/text/text_converter.h"
 
 int RunCheck(const CommandLine& line) {
     if (line.operands.size() != 1) throw UsageError("check needs one rule file");
     TextConverter names(line.codePage);
     const ConditionList rules = LoadRuleFile(line.operands[0]).rules;
-    const ConditionList shown = WithUtf8Texts(rules, names);
 
     std::size_t reported = 0;
     for (std::size_t i = 0; i < rules.Size(); ++i) {
-        const std::vector<std::string> findings = CheckRule(shown[i]);
+        const std::string findings = FindingLines(rules, {i}, names);
         if (findings.empty()) continue;
         ++reported;
-        for (const std::string& finding : findings)
-            WriteOutput(RuleHeading(i, shown[i]) + ": " + finding + "\n");
+        WriteOutput(findings);
     }
     const std::string count = std::to_string(rules.Size());
     const std::string summary =

@@ -158,7 +158,7 @@ void AddWriteOptions(CLI::App& command, CommandLine& line) {
 // Options that go only with others, or not with others.
 void CheckWriteOptions(const CLI::App& command, CommandLine& line) {
     const bool writes = line.sidecars.write || line.embedded.write;
-    if (line.command == "untag" && !writes && !line.help)
+    if (line.command == "untag" && !writes)
         throw UsageError("untag needs --write-xmp or --write-embedded");
     if (!writes && (line.sidecars.dryRun || line.sidecars.removeStale))
         throw UsageError(std::string(line.sidecars.dryRun ? "--dry-run" : "--remove-stale") +
@@ -284,6 +284,8 @@ CommandLine CommandLineOf(const std::string& name, std::vector<std::string>::con
         throw UsageError("the options do not read");
     }
     if (optionsEnd != end) line.operands.insert(line.operands.end(), optionsEnd + 1, end);
+    // Help wins over the options that do not go together: it tells how they do.
+    if (line.help) return line;
     CheckWriteOptions(command, line);
     if (command.get_option_no_throw("--files-from")) CheckLists(line);
     if (line.svgFile == "-" && command.count("--format"))

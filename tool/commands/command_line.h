@@ -29,8 +29,8 @@ private:
 // quenlow --version | --help | help [COMMAND]
 // quenlow COMMAND [--format text|csv|json] [--stored-size] [--codepage N] [--help] [--] OPERAND...
 // tag, untag and stats also: [--jobs N] [--hidden] [--exclude GLOB]... [--files-from FILE] [-0]
-// tag on Linux also: --write-xmp [--xmp-name image.ext.xmp|image.xmp] --write-embedded [--keep-mtime]
-//                    [--remove-stale] [--dry-run]; untag the same but --remove-stale
+// tag also: [--write-xmp [--xmp-name image.ext.xmp|image.xmp]] [--write-embedded [--keep-mtime]]
+//           [--remove-stale] [--dry-run]; untag the same but --remove-stale
 // stats also: [--svg FILE] [--all-unmatched]; show also --format text|json
 // new also: [--examples] [--force]
 // add also: [--category PATH] [--tolerance T] [--off] [--at N]
@@ -52,7 +52,7 @@ struct CommandLine {
     std::optional<std::string> at;       // add: the new rule's position
     bool off = false;                    // add: the new rule disabled
     bool examples = false;               // new: the example rule set, not an empty one
-    bool force = false;                  // new: replace a file that exists
+    bool force = false;                  // new: replace a rule file that exists
     std::vector<std::string> operands;
 };
 

@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include <sstream>
+
 #include "command_line.h"
 #include "plugin/version.h"
 #include "tool/imageinfo/image_header.h"
@@ -40,17 +42,20 @@ const char kTool[] =
     "                 writes images with, to quote in a report\n"
     "\n"
     "RULES is a rule file; any other file (an image, an empty file, another\n"
-    "program's settings) is an error, and no command writes into it.\n"
+    "program's settings, a FIFO) is an error, and no command writes into it: only\n"
+    "new makes a rule file, where there is no file or an empty one (with --force\n"
+    "in place of a rule file).\n"
     "\n"
     "A command's options follow it, among its arguments in any order, each value\n"
     "after its option (--jobs 4, --jobs=4, -j 4, -j4); -- ends the options, for an\n"
     "argument that starts with -. See quenlow COMMAND --help.\n"
     "\n"
     "Exit status: 0 all went well; 1 an image could not be read or a sidecar or\n"
-    "image file not written (tag, untag, stats, explain), or check reported a rule;\n"
-    "2 wrong usage, a rule file that does not load, a rule change refused, or output\n"
-    "that cannot be written (a closed pipe ends a command quietly); 130 a run\n"
-    "interrupted by Ctrl-C (143 by SIGTERM, 129 by SIGHUP).\n";
+    "image file not written (tag, untag, stats, explain), a list of paths could not\n"
+    "be read, or check reported a rule; 2 wrong usage, a rule file that does not\n"
+    "load, a rule change refused, or output that cannot be written (a closed pipe\n"
+    "ends a command quietly); 130 a run interrupted by Ctrl-C (143 by SIGTERM, 129\n"
+    "by SIGHUP).\n";
 
 const char kCodePage[] =
     "  --codepage N   code page of the rule file's texts (default 932); output is\n"
@@ -81,11 +86,12 @@ const char kWalk[] =
 // Paths from lists, for the commands that take PATH...
 const char kLists[] =
     "  --files-from FILE\n"
-    "                 also the paths that FILE lists (- for standard input), after\n"
-    "                 the operands'. A list, here or from PATH -, names a file or\n"
-    "                 folder a line (a CR before the line end and empty lines are\n"
-    "                 ignored; on Windows the names are UTF-8), each taken as if\n"
-    "                 named as PATH but never as a size, as find lists them:\n"
+    "                 also the paths that FILE lists (- for standard input; a pipe\n"
+    "                 too, as <(find ...) gives one), after the operands'. A list,\n"
+    "                 here or from PATH -, names a file or folder a line (a CR\n"
+    "                 before the line end and empty lines are ignored; on Windows\n"
+    "                 the names are UTF-8), each taken as if named as PATH but\n"
+    "                 never as a size, as find lists them:\n"
     "                 find photos -name '*.jpg' -print0 | quenlow tag -0 RULES -\n"
     "  -0, --null     a list's names end in NUL, as find -print0 writes them, not\n"
     "                 in a line end: for names that hold line breaks\n";
@@ -207,9 +213,9 @@ const char kWriteEnd[] =
     "the temporary files that a killed run left in the folders it writes into, and\n"
     "no process holds, with a line each (--dry-run: would remove). The lines go out\n"
     "one at a time, the summary last, which tells of an interruption too. A symbolic\n"
-    "link stays a link to the rewritten file. On Windows a file keeps its attributes\n"
-    "and access rules, and one that another program holds open is tried again for\n"
-    "a second.\n";
+    "link stays a link: to the rewritten file, or to where a removed sidecar was,\n"
+    "for the next. On Windows a file keeps its attributes and access rules, and one\n"
+    "that another program holds open is tried again for a second.\n";
 
 const char kExplain[] =
     "usage: quenlow explain [--codepage N] RULES IMAGE|WIDTHxHEIGHT\n"
@@ -380,26 +386,36 @@ const char kUntag[] =
     "temporary files of killed runs as for tag.\n";
 
 const char kEdit[] =
-    "usage: quenlow edit RULES\n"
-    "Windows only. Opens the rule list dialog on the rules of the file and saves\n"
-    "them into it when the dialog is closed; quenlow new makes a rule file to start\n"
-    "from. Elsewhere the commands new, add, set, remove, enable, disable and move\n"
-    "change rule files.\n";
+    "Opens the rule list dialog on the rules of the file and saves them into it\n"
+    "when the dialog is closed; quenlow new makes a rule file to start from.\n";
 
-// The extensions of image files in folders, wrapped at 80 columns.
-std::string Extensions() {
-    std::string text, line = "Extensions:";
-    for (const std::string& extension : ImageExtensions()) {
-        if (line.size() + 1 + extension.size() > 80) {
-            text += line + "\n";
+// A text's words wrapped at 80 columns.
+std::string Wrapped(const std::string& text) {
+    std::istringstream words(text);
+    std::string wrapped, line;
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > 80) {
+            wrapped += line + "\n";
             line.clear();
         }
-        line += (line.empty() ? "" : " ") + extension;
+        line += (line.empty() ? "" : " ") + word;
     }
-    return text + line + "\n";
+    return wrapped + line + "\n";
+}
+
+// The extensions of image files in folders.
+std::string Extensions() {
+    std::string text = "Extensions:";
+    for (const std::string& extension : ImageExtensions()) text += " " + extension;
+    return Wrapped(text);
 }
 
 }  // namespace
+
+std::string EditElsewhere() {
+    return "edit is a command of the Windows tool (the rule list dialog); on any system new, add, set, remove, "
+           "enable, disable and move change rule files";
+}
 
 std::string HelpText(const std::string& command) {
     if (command.empty()) return kTool;
@@ -417,7 +433,7 @@ std::string HelpText(const std::string& command) {
     if (command == "enable" || command == "disable") return std::string(kEnable) + kChanges;
     if (command == "move") return std::string(kMove) + kChanges;
     if (command == "untag") return std::string(kUntag) + "\n" + kWalk + kLists + kJobs + kJobsWriting + kCodePage;
-    if (command == "edit") return kEdit;
+    if (command == "edit") return "usage: quenlow edit RULES\n" + Wrapped(EditElsewhere() + ".") + kEdit;
     throw UsageError("unknown command '" + command + "'");
 }
 

@@ -57,7 +57,9 @@ _quenlow() {
         $split && return
 
         if [[ $cur == -* ]]; then
-            local options='-h --help --codepage'
+            local options='-h --help'
+            # Every command that reads a rule file's texts.
+            [[ $command == edit || $command == help ]] || options+=' --codepage'
             case $command in
                 tag) options+=' --format --stored-size --jobs -j --hidden --exclude --files-from -0 --null --write-xmp --xmp-name --write-embedded --keep-mtime
                                --remove-stale --dry-run' ;;

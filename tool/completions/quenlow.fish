@@ -2,6 +2,8 @@
 # of --format and --xmp-name, and files where the command takes them.
 
 set -l commands tag untag explain check show stats new add set remove enable disable move edit help
+# Those that read a rule file's texts.
+set -l text_commands tag untag explain check show stats new add set remove enable disable move
 
 complete -c quenlow -f
 complete -c quenlow -s h -l help -d 'Show the help'
@@ -10,7 +12,7 @@ complete -c quenlow -n "not __fish_seen_subcommand_from $commands" -s V -l versi
 for command in 'tag:Attributes of every image named or under a folder' \
         'untag:Take the keywords that tag wrote out of sidecars and image files' \
         'explain:Why each rule matches an image or does not' \
-        'check:Rules that can never match, and other faults' \
+        'check:Rules that never match or match every image, and other faults' \
         'show:The rules as the rule list dialog shows them' \
         'stats:How the rules meet a set of images' \
         'new:Make a rule file: no rules, or the example rules' \
@@ -30,7 +32,7 @@ end
 # The rule file and the images are files of any name; help takes a command.
 complete -c quenlow -n "__fish_seen_subcommand_from $commands; and not __fish_seen_subcommand_from help" -F
 complete -c quenlow -n "__fish_seen_subcommand_from help" -x -a "$commands"
-complete -c quenlow -n "__fish_seen_subcommand_from $commands" -l codepage -x -d 'Code page of the rule file texts (932 by default)'
+complete -c quenlow -n "__fish_seen_subcommand_from $text_commands" -l codepage -x -d 'Code page of the rule file texts (932 by default)'
 
 complete -c quenlow -n '__fish_seen_subcommand_from tag' -l format -x -a 'text csv json' -d 'The form of the output'
 complete -c quenlow -n '__fish_seen_subcommand_from show stats' -l format -x -a 'text json' -d 'The form of the output'
@@ -52,7 +54,7 @@ complete -c quenlow -n '__fish_seen_subcommand_from stats' -l svg -r -F -d 'Also
 complete -c quenlow -n '__fish_seen_subcommand_from stats' -l all-unmatched -d 'Name every image that matches no rule'
 
 complete -c quenlow -n '__fish_seen_subcommand_from new' -l examples -d 'The example rules'
-complete -c quenlow -n '__fish_seen_subcommand_from new' -l force -d 'Replace a file that exists'
+complete -c quenlow -n '__fish_seen_subcommand_from new' -l force -d 'Replace a rule file that exists'
 
 complete -c quenlow -n '__fish_seen_subcommand_from set' -l name -x -d 'The new attribute name'
 complete -c quenlow -n '__fish_seen_subcommand_from set' -l condition -x -d 'The new condition'

@@ -10,14 +10,9 @@
 #include "keyword_update.h"
 #include "tool/output/run_report.h"
 #include "tool/parallel/path_repeats.h"
-#include "tool/platform/interruption.h"
 #include "tool/platform/standard_output.h"
 
 namespace {
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 EmbeddedRun::Outcome Result(EmbeddedRun::Outcome::Kind kind, std::string text) {
     EmbeddedRun::Outcome outcome;
@@ -153,6 +148,5 @@ void EmbeddedRun::End(const RunReport& report) {
                        (_options.dryRun ? " to change, " : " changed, ") + std::to_string(_unchanged) +
                        " unchanged, " + std::to_string(_skipped) + " skipped; " + Counted(_errors, "error", "errors");
     if (_options.dryRun) line += "; dry run, nothing written";
-    if (Interrupted()) line += "; interrupted, " + Counted(report.Left(), "image", "images") + " not read";
-    WriteOutput(line + "\n");
+    WriteOutput(line + report.Unread() + "\n");
 }

@@ -22,9 +22,9 @@ class RunReport;
 // the same time as other images' work, reads, merges and writes the image's
 // file. Finish, in image order on the thread that runs the command, prints
 // the line and counts it. A file that more than one image of the run may lead
-// to is written in Finish instead, in image order: by its path (made absolute,
-// ASCII letters in lower case), and for a symbolic link by the path of its
-// file. Names that lead to one file in other ways (a linked folder) are caught
+// to is written in Finish instead, in image order: by its path's key
+// (PathKeys: on Windows letter case ignored), and for a symbolic link by the
+// key of its file's path. Names that lead to one file in other ways (a linked folder) are caught
 // as the file is opened: a file that another thread is writing is left to
 // Finish too, which waits for it, so that no two threads ever write one file.
 class EmbeddedRun {

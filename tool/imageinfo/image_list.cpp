@@ -95,24 +95,14 @@ void AddPath(const fs::path& path, const ImageListOptions& options, std::vector<
 // (but never as a size).
 void AddList(const std::string& list, const ImageListOptions& options, std::vector<ImageEntry>& images,
              RunReport& report) {
+    const bool input = list == kStandardInput;
+    const std::string shown = input ? "standard input" : DisplayPath(PathFromUtf8(list));
     std::string bytes;
-    std::string shown = "standard input";
-    if (list == kStandardInput) {
-        if (!ReadStandardInput(bytes)) {
-            report.Failed(shown, "list of paths: cannot read");
-            return;
-        }
-    } else {
-        const fs::path file = PathFromUtf8(list);
-        shown = DisplayPath(file);
-        try {
-            std::optional<WholeFile> read = ReadWholeFile(file);
-            if (!read) throw FileError("cannot open: " + ErrorText(NoSuchFile()));
-            bytes = std::move(read->bytes);
-        } catch (const FileError& e) {
-            report.Failed(shown, std::string("list of paths: ") + e.what());
-            return;
-        }
+    try {
+        bytes = input ? ReadStandardInput() : ReadStream(PathFromUtf8(list));
+    } catch (const FileError& e) {
+        report.Failed(shown, std::string("list of paths: ") + e.what());
+        return;
     }
     const char end = options.nulSeparated ? '\0' : '\n';
     // A byte order mark, as some Windows editors write one, is not part of a name.

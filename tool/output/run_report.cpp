@@ -46,6 +46,10 @@ void RunReport::Step() {
 
 bool RunReport::Stopping() const { return Interrupted() || OutputFailed(); }
 
+std::string RunReport::Unread() const {
+    return Interrupted() ? "; interrupted, " + Counted(_total - _done, "image", "images") + " not read" : "";
+}
+
 int RunReport::End() {
     ClearProgress();
     // The output's last line before the line that tells of the interruption,
@@ -65,6 +69,10 @@ void RunReport::ClearProgress() {
     std::fprintf(stderr, "\r%*s\r", static_cast<int>(_shownLength), "");
     std::fflush(stderr);
     _shownLength = 0;
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 bool EndOutput() {

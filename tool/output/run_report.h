@@ -18,7 +18,6 @@ public:
     RunReport& operator=(const RunReport&) = delete;
 
     void Failed(const std::string& subject, const std::string& reason);
-    bool AnyFailed() const { return _failed; }
 
     // The images are known and the work on them begins: from here on the first
     // Ctrl-C stops the run instead of ending the process (interruption.h).
@@ -26,8 +25,9 @@ public:
     // One more image handled.
     void Step();
     bool Stopping() const;
-    // The images that an interruption left unread.
-    std::size_t Left() const { return _total - _done; }
+    // The end of the run's summary line: of an interrupted run, how many
+    // images it left unread; else nothing.
+    std::string Unread() const;
 
     // Clears the progress line and writes out stdout; for an interrupted run,
     // then says so on stderr. Returns the run's exit status: InterruptedStatus()
@@ -45,6 +45,9 @@ private:
     std::chrono::steady_clock::time_point _start;
     std::chrono::steady_clock::time_point _lastShown;
 };
+
+// A count with its noun, as the summaries give them: "1 image", "2 images".
+std::string Counted(std::size_t count, const char* one, const char* many);
 
 // Writes out what standard output holds (standard_output.h). When it cannot be
 // written, says so on stderr, once for the process, and returns false; a

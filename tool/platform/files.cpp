@@ -75,6 +75,36 @@ bool IsFolder(const fs::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// Closes a handle when it goes out of scope.
+class Closed {
+public:
+    explicit Closed(HANDLE handle) : _handle(handle) {}
+    ~Closed() {
+        if (_handle != INVALID_HANDLE_VALUE) CloseHandle(_handle);
+    }
+    Closed(const Closed&) = delete;
+    Closed& operator=(const Closed&) = delete;
+    HANDLE Get() const { return _handle; }
+
+private:
+    HANDLE _handle;
+};
+
+// A file's bytes, or a stream's until its writer closes it: a pipe then fails as broken.
+void ReadToEnd(HANDLE handle, std::string& bytes) {
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE) return;
+            throw Failure("cannot read", SystemError(error));
+        }
+        if (got == 0) return;
+        bytes.append(buffer, got);
+    }
+}
+
 bool WriteAll(HANDLE file, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -136,28 +166,62 @@ const unsigned char* InputFile::Map(std::uint64_t size) {
     return static_cast<const unsigned char*>(_view);
 }
 
-std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
+// Opened for reading, tried again while another program holds it. INVALID_HANDLE_VALUE with the error in
+// GetLastError.
+HANDLE OpenWhileInUse(const fs::path& file) {
     HANDLE handle = INVALID_HANDLE_VALUE;
-    if (!WhileInUse([&] { return (handle = OpenForReading(file)) != INVALID_HANDLE_VALUE; })) {
+    WhileInUse([&] { return (handle = OpenForReading(file)) != INVALID_HANDLE_VALUE; });
+    return handle;
+}
+
+// The path of an open file's own name: through a link, the file it leads to. Wine shows a Unix symbolic link
+// as a plain file, and replacing it by its name would put a file in the link's place. Empty when the file
+// system gives none.
+fs::path FinalPath(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) return fs::path();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);  // the size it needs, its NUL with it
+    }
+}
+
+WholeFile ReadWholeFile(const fs::path& file) {
+    WholeFile contents;
+    contents.file = file;
+    const Closed handle(OpenWhileInUse(file));
+    if (handle.Get() == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return contents;
         if (IsFolder(file)) throw FileError("is not a regular file");
         throw Failure("cannot open", SystemError(error));
     }
-    WholeFile contents;
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            CloseHandle(handle);
-            throw Failure("cannot read", SystemError(error));
-        }
-        if (got == 0) break;
-        contents.bytes.append(buffer, got);
-    }
-    CloseHandle(handle);
+    if (fs::path final = FinalPath(handle.Get()); !final.empty()) contents.file = std::move(final);
+    ReadToEnd(handle.Get(), contents.bytes.emplace());
     return contents;
+}
+
+std::string ReadStream(const fs::path& file) {
+    const Closed handle(OpenWhileInUse(file));
+    if (handle.Get() == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (IsFolder(file)) throw FileError("is a folder");
+        throw Failure("cannot open", SystemError(error));
+    }
+    std::string bytes;
+    ReadToEnd(handle.Get(), bytes);
+    return bytes;
+}
+
+std::string ReadStandardInput() {
+    std::string bytes;
+    ReadToEnd(GetStdHandle(STD_INPUT_HANDLE), bytes);
+    return bytes;
 }
 
 void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optional<fs::perms>) {
@@ -204,6 +268,32 @@ const mode_t kNewFileMode = [] {
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
 }();
+
+// Where a symbolic link leads, through any links after it: a file, or the name of one that is not there.
+// Never made lexically normal: the system takes a link's ".." from where the link is.
+fs::path LinkedFile(fs::path path) {
+    // As many links as the system follows in one path.
+    for (int links = 0; links < 40; ++links) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error == std::errc::invalid_argument || error == std::errc::no_such_file_or_directory) return path;
+        if (error) throw Failure("cannot open", error);
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    throw Failure("cannot open", std::make_error_code(std::errc::too_many_symbolic_link_levels));
+}
+
+// A file's bytes, or a stream's until its writer closes it.
+void ReadToEnd(int fd, std::string& bytes) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Failure("cannot read", LastError());
+        if (got == 0) return;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+}
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -259,26 +349,42 @@ const unsigned char* InputFile::Map(std::uint64_t size) {
     return static_cast<const unsigned char*>(_view);
 }
 
-std::optional<WholeFile> ReadWholeFile(const fs::path& file) {
-    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+WholeFile ReadWholeFile(const fs::path& file) {
+    WholeFile contents;
+    contents.file = file;
+    // A link is refused here, which costs a file that is none a look of its own.
+    int opened = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (opened < 0 && errno == ELOOP) {
+        contents.file = LinkedFile(file);
+        opened = ::open(contents.file.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    Descriptor fd(opened);
     if (fd.Get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
+        if (errno == ENOENT) return contents;
         throw Failure("cannot open", LastError());
     }
     struct stat status;
     if (::fstat(fd.Get(), &status) != 0) throw Failure("cannot read", LastError());
     if (!S_ISREG(status.st_mode)) throw FileError("is not a regular file");
-    WholeFile contents;
     contents.permissions = static_cast<fs::perms>(status.st_mode & 07777);
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw Failure("cannot read", LastError());
-        if (got == 0) break;
-        contents.bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    ReadToEnd(fd.Get(), contents.bytes.emplace());
     return contents;
+}
+
+std::string ReadStream(const fs::path& file) {
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) throw Failure("cannot open", LastError());
+    struct stat status;
+    if (::fstat(fd.Get(), &status) == 0 && S_ISDIR(status.st_mode)) throw FileError("is a folder");
+    std::string bytes;
+    ReadToEnd(fd.Get(), bytes);
+    return bytes;
+}
+
+std::string ReadStandardInput() {
+    std::string bytes;
+    ReadToEnd(STDIN_FILENO, bytes);
+    return bytes;
 }
 
 void ReplaceWholeFile(const fs::path& file, const std::string& bytes, std::optional<fs::perms> permissions) {

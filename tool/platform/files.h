@@ -44,12 +44,21 @@ public:
 };
 
 struct WholeFile {
-    std::string bytes;
+    // Where the file is, or is to be made: through a symbolic link the file it leads to (there or not), which
+    // ReplaceWholeFile and RemoveFile are given so that the link stays a link to it.
+    std::filesystem::path file;
+    std::optional<std::string> bytes;  // nothing when there is no such file
     std::filesystem::perms permissions = std::filesystem::perms::none;  // Linux: kept when the file is replaced
 };
 
-// The file's bytes, or nothing when there is no such file. Throws FileError when it is there but cannot be read.
-std::optional<WholeFile> ReadWholeFile(const std::filesystem::path& file);
+// The file's bytes, found through symbolic links. Throws FileError when it is there but cannot be read.
+WholeFile ReadWholeFile(const std::filesystem::path& file);
+
+// What a file gives until it ends, read as a stream: a regular file, a pipe, a FIFO or a device, as the
+// shell's <(...) hands one over. Throws FileError: "cannot open: ...", "cannot read: ...", "is a folder".
+std::string ReadStream(const std::filesystem::path& file);
+// The same of standard input.
+std::string ReadStandardInput();
 
 // Gives the file these bytes in one step: they go to a new file in the same folder, which is flushed to the disk
 // and then takes the old file's name, so that a crash or a full disk leaves the old file whole. permissions: the

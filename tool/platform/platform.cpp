@@ -1,6 +1,5 @@
 #include "platform.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,17 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-
-namespace {
-
-bool ReadAll(std::FILE* in, std::string& bytes) {
-    char buffer[65536];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.append(buffer, got);
-    return !std::ferror(in);
-}
-
-}  // namespace
 
 #if defined(_WIN32)
 
@@ -68,14 +56,15 @@ std::optional<std::filesystem::path> PathFromListed(const std::string& bytes) {
     return std::filesystem::u8path(bytes);
 }
 
-bool ReadStandardInput(std::string& bytes) {
-    _setmode(_fileno(stdin), _O_BINARY);
-    return ReadAll(stdin, bytes);
-}
-
 std::string DisplayPath(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
 
 std::string PathBytes(const std::filesystem::path& path) { return WideToUtf8(path.native()); }
+
+std::string PathAsCompared(const std::filesystem::path& path) {
+    std::wstring name = path.native();
+    CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return WideToUtf8(name);
+}
 
 bool IsHidden(const std::filesystem::path& path) {
     const std::wstring name = path.filename().native();
@@ -83,8 +72,6 @@ bool IsHidden(const std::filesystem::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) != 0;
 }
-
-std::error_code NoSuchFile() { return std::error_code(ERROR_FILE_NOT_FOUND, std::system_category()); }
 
 std::string ErrorText(const std::error_code& error) {
     // The system's texts end with a line break of their own.
@@ -121,18 +108,16 @@ std::filesystem::path PathFromUtf8(const std::string& text) { return std::filesy
 
 std::optional<std::filesystem::path> PathFromListed(const std::string& bytes) { return std::filesystem::path(bytes); }
 
-bool ReadStandardInput(std::string& bytes) { return ReadAll(stdin, bytes); }
-
 std::string DisplayPath(const std::filesystem::path& path) { return EscapeInvalidUtf8(path.native()); }
 
 std::string PathBytes(const std::filesystem::path& path) { return path.native(); }
+
+std::string PathAsCompared(const std::filesystem::path& path) { return path.native(); }
 
 bool IsHidden(const std::filesystem::path& path) {
     const std::string name = path.filename().native();
     return !name.empty() && name[0] == '.';
 }
-
-std::error_code NoSuchFile() { return std::error_code(ENOENT, std::system_category()); }
 
 std::string ErrorText(const std::error_code& error) { return error.message(); }
 

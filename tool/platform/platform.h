@@ -24,9 +24,6 @@ std::filesystem::path PathFromUtf8(const std::string& text);
 // UTF-8, and nothing when they are not.
 std::optional<std::filesystem::path> PathFromListed(const std::string& bytes);
 
-// All of standard input, in binary; false when it cannot be read.
-bool ReadStandardInput(std::string& bytes);
-
 // A path as UTF-8 for output; bytes that are not UTF-8 are escaped.
 std::string DisplayPath(const std::filesystem::path& path);
 
@@ -34,12 +31,14 @@ std::string DisplayPath(const std::filesystem::path& path);
 // own, which need not be UTF-8; on Windows UTF-8.
 std::string PathBytes(const std::filesystem::path& path);
 
+// A path as the system compares names, for keys of files: on Windows, whose
+// names ignore letter case, in upper case (UTF-8); on Linux, where two names
+// that differ in case are two files, its bytes as they are.
+std::string PathAsCompared(const std::filesystem::path& path);
+
 // Whether a file or folder is hidden, as listings take it: its name starts
 // with "."; on Windows also when it has the hidden attribute.
 bool IsHidden(const std::filesystem::path& path);
-
-// The system's error for a file that is not there.
-std::error_code NoSuchFile();
 
 // The system's text for an error code, as UTF-8.
 std::string ErrorText(const std::error_code& error);

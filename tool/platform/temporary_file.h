@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -61,3 +62,21 @@ std::vector<LeftTemporaryFile> RemoveLeftTemporaryFiles(const std::filesystem::p
 // file (its XXXXXX still to fill in), and whether a name is one of ours.
 std::filesystem::path TemporaryTemplate(const std::filesystem::path& beside);
 bool IsTemporaryName(const std::filesystem::path& name);
+
+// For the two systems' sources: where the handler that ends the process finds
+// the temporary files being written. A slot per thread that writes, claimed
+// before its file is made and filling until its path is in place; the handler
+// reads the path of an armed slot only. Lock-free atomics alone, for a signal
+// handler.
+//
+// A slot claimed for a path of that length, or -1: too long to keep, or no
+// slot free.
+int ClaimSlot(std::size_t pathLength);
+// The claimed slot armed with the path of the file made, or, with none made
+// (null), free again. Nothing for -1.
+void ArmSlot(int slot, const std::filesystem::path::value_type* path);
+// Whether the handler has begun ending the process: a file made now would stay.
+bool Ending();
+// For the handler: no file is made any more, and each armed slot's file is
+// removed, waiting (wait called in a loop) for any slot being filled.
+void RemoveTemporaries(void (*remove)(const std::filesystem::path::value_type* path), void (*wait)());

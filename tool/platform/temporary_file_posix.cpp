@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -22,22 +20,6 @@
 
 namespace {
 
-// A slot per thread that writes: a run has at most 64 threads.
-constexpr int kSlots = 64;
-
-// A slot is filling from before its file is made until its path is in place,
-// with the signals blocked on the thread that fills it; the handler reads the
-// path of an armed slot only.
-enum State : int { kFree, kFilling, kArmed };
-
-struct Slot {
-    std::atomic<int> state{kFree};
-    char path[PATH_MAX];
-};
-
-Slot slots[kSlots];
-// Set by the handler that ends the process: no file is made any more.
-std::atomic<bool> ending{false};
 // Set by StopOnInterruption: the first signal stops the run instead.
 std::atomic<bool> stopRuns{false};
 // The signal that asked the run to stop.
@@ -60,11 +42,7 @@ sigset_t Signals() {
 void OnSignal(int signal) {
     int none = 0;
     if (stopRuns.load() && stopSignal.compare_exchange_strong(none, signal)) return;
-    ending.store(true);
-    for (Slot& slot : slots) {
-        while (slot.state.load() == kFilling) ::sched_yield();
-        if (slot.state.load() == kArmed) ::unlink(slot.path);
-    }
+    RemoveTemporaries([](const char* path) { ::unlink(path); }, [] { ::sched_yield(); });
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
     ::sigaction(signal, &action, nullptr);
@@ -121,31 +99,19 @@ TemporaryFile::TemporaryFile(const std::filesystem::path& beside) {
     InstallHandlers();
     const sigset_t signals = Signals();
     sigset_t old;
+    // Not while this thread fills its slot: the handler would wait for it for ever.
     ::pthread_sigmask(SIG_BLOCK, &signals, &old);
-    if (path.size() < PATH_MAX) {
-        for (int i = 0; i < kSlots && _slot < 0; ++i) {
-            int free = kFree;
-            if (slots[i].state.compare_exchange_strong(free, kFilling)) _slot = i;
-        }
-    }
+    _slot = ClaimSlot(path.size());
     int error = EINTR;
-    // Once the handler has looked at the slots, a file made would stay.
-    if (!ending.load()) {
+    if (!Ending()) {
         _descriptor = MakeLocked(path);
         error = errno;
     }
-    if (_slot >= 0) {
-        if (_descriptor >= 0) std::memcpy(slots[_slot].path, path.c_str(), path.size() + 1);
-        slots[_slot].state.store(_descriptor >= 0 ? kArmed : kFree);
-        if (_descriptor < 0) _slot = -1;
-    }
+    ArmSlot(_slot, _descriptor >= 0 ? path.c_str() : nullptr);
+    if (_descriptor < 0) _slot = -1;
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     _path = std::move(path);
     errno = error;
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (_slot >= 0) slots[_slot].state.store(kFree);
 }
 
 std::vector<LeftTemporaryFile> RemoveLeftTemporaryFiles(const std::filesystem::path& folder, bool findOnly) {

@@ -11,26 +11,10 @@
 
 namespace {
 
-// A slot per thread that writes: a run has at most 64 threads.
-constexpr int kSlots = 64;
-constexpr std::size_t kMostPath = 32768;
 // The system ends the process 5 seconds after the console closed; a run has
 // this long to end its writes and its output.
 constexpr DWORD kClosingWait = 4000;
 
-// A slot is filling from before its file is made until its path is in place;
-// the handler, on a thread of its own, waits for it and reads the path of an
-// armed slot only.
-enum State : int { kFree, kFilling, kArmed };
-
-struct Slot {
-    std::atomic<int> state{kFree};
-    wchar_t path[kMostPath];
-};
-
-Slot slots[kSlots];
-// Set by the handler that ends the process: no file is made any more.
-std::atomic<bool> ending{false};
 // Set by StopOnInterruption: the first event stops the run instead.
 std::atomic<bool> stopRuns{false};
 std::atomic<bool> stopAsked{false};
@@ -45,11 +29,7 @@ BOOL WINAPI OnEvent(DWORD event) {
         // sooner when the run has ended.
         Sleep(kClosingWait);
     }
-    ending.store(true);
-    for (Slot& slot : slots) {
-        while (slot.state.load() == kFilling) Sleep(0);
-        if (slot.state.load() == kArmed) DeleteFileW(slot.path);
-    }
+    RemoveTemporaries([](const wchar_t* path) { DeleteFileW(path); }, [] { Sleep(0); });
     return FALSE;
 }
 
@@ -92,32 +72,16 @@ int InterruptedStatus() { return 130; }
 TemporaryFile::TemporaryFile(const std::filesystem::path& beside) : _handle(INVALID_HANDLE_VALUE) {
     InstallHandler();
     std::wstring path = TemporaryTemplate(beside).native();
-    if (path.size() < kMostPath) {
-        for (int i = 0; i < kSlots && _slot < 0; ++i) {
-            int free = kFree;
-            if (slots[i].state.compare_exchange_strong(free, kFilling)) _slot = i;
-        }
-    }
+    _slot = ClaimSlot(path.size());
     DWORD error = ERROR_OPERATION_ABORTED;
-    // Once the handler has looked at the slots, a file made would stay.
-    if (!ending.load()) {
+    if (!Ending()) {
         _handle = Make(path);
         error = GetLastError();
     }
-    if (_slot >= 0) {
-        if (_handle != INVALID_HANDLE_VALUE) {
-            path.copy(slots[_slot].path, path.size());
-            slots[_slot].path[path.size()] = L'\0';
-        }
-        slots[_slot].state.store(_handle != INVALID_HANDLE_VALUE ? kArmed : kFree);
-        if (_handle == INVALID_HANDLE_VALUE) _slot = -1;
-    }
+    ArmSlot(_slot, _handle != INVALID_HANDLE_VALUE ? path.c_str() : nullptr);
+    if (_handle == INVALID_HANDLE_VALUE) _slot = -1;
     _path = std::move(path);
     SetLastError(error);
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (_slot >= 0) slots[_slot].state.store(kFree);
 }
 
 std::vector<LeftTemporaryFile> RemoveLeftTemporaryFiles(const std::filesystem::path& folder, bool findOnly) {

@@ -38,9 +38,17 @@ bool HasRuleCount(const CProfileFile& file) {
 
 }  // namespace
 
+void RefuseOtherKinds(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(path), error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        throw RuleFileError(path + ": is not a regular file");
+}
+
 bool HoldsRuleSet(const std::string& profilePath) { return HasRuleCount(CProfileFile(profilePath.c_str())); }
 
 RuleFile LoadRuleFile(const std::string& path) {
+    RefuseOtherKinds(path);
     const fs::path file = PathFromUtf8(path);
     const std::string reason = UnreadableReason(file);
     if (!reason.empty()) throw RuleFileError(path + ": cannot read the rule file: " + reason);
@@ -71,13 +79,15 @@ RuleFile LoadRuleFile(const std::string& path) {
     return result;
 }
 
+Condition WithUtf8Texts(Condition rule, TextConverter& converter) {
+    rule._attName = converter.ToUtf8(rule._attName.str());
+    rule._catName = converter.ToUtf8(rule._catName.str());
+    return rule;
+}
+
 ConditionList WithUtf8Texts(const ConditionList& rules, TextConverter& converter) {
     ConditionList shown;
     shown.Reserve(rules.Size());
-    for (Condition rule : rules) {
-        rule._attName = converter.ToUtf8(rule._attName.str());
-        rule._catName = converter.ToUtf8(rule._catName.str());
-        shown.Append(rule);
-    }
+    for (const Condition& rule : rules) shown.Append(WithUtf8Texts(rule, converter));
     return shown;
 }

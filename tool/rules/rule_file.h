@@ -26,10 +26,17 @@ struct RuleFile {
 // into someone else's file.
 RuleFile LoadRuleFile(const std::string& path);
 
+// Throws RuleFileError ("PATH: is not a regular file") when the UTF-8 path
+// names a file that is neither a regular file nor a folder: a FIFO, whose
+// open waits for a writer, or a device. Every command asks before it opens
+// a rule file.
+void RefuseOtherKinds(const std::string& path);
+
 // Whether a profile file holds a rule set: the module's reader finds the rule
 // count "num" in section "Conditions", which its save always writes first.
 bool HoldsRuleSet(const std::string& profilePath);
 
-// A copy of the rules whose attribute names and category paths are UTF-8, for
-// output; the tests of the rules are unchanged.
+// A copy of the rules (or of one rule) whose attribute names and category paths
+// are UTF-8, for output; the tests of the rules are unchanged.
 ConditionList WithUtf8Texts(const ConditionList& rules, TextConverter& converter);
+Condition WithUtf8Texts(Condition rule, TextConverter& converter);

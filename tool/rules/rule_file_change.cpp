@@ -61,6 +61,7 @@ ConditionList ToConditionList(const std::vector<Condition>& rules) {
 RuleFileChange::RuleFileChange(const std::string& path) : _path(path) {
     // The bytes first: should the file change before the rules are loaded,
     // Save finds it changed and writes nothing.
+    RefuseOtherKinds(path);
     _profilePath = ProfilePath(PathFromUtf8(path));
     std::string bytes;
     const bool read = !_profilePath.empty() && ReadWholeFile(_profilePath, bytes);
@@ -74,6 +75,7 @@ RuleFileChange RuleFileChange::NewFile(const std::string& path, bool replace) {
     const fs::path file = PathFromUtf8(path);
     std::error_code error;
     if (fs::is_directory(file, error)) throw RuleFileError(path + ": is a folder");
+    RefuseOtherKinds(path);
     RuleFileChange change;
     change._path = path;
     change._new = true;

@@ -5,6 +5,7 @@
 
 #include "plugin/ratio_bounds.h"
 #include "rule_check.h"
+#include "rule_file.h"
 #include "rule_texts.h"
 #include "tool/output/tag_writer.h"
 #include "tool/text/display_width.h"
@@ -76,9 +77,7 @@ std::string FindingLines(const ConditionList& rules, const std::vector<std::size
                          TextConverter& names) {
     std::string lines;
     for (const std::size_t i : positions) {
-        Condition shown = rules[i];
-        shown._attName = names.ToUtf8(shown._attName.str());
-        shown._catName = names.ToUtf8(shown._catName.str());
+        const Condition shown = WithUtf8Texts(rules[i], names);
         for (const std::string& finding : CheckRule(shown)) lines += RuleHeading(i, shown) + ": " + finding + "\n";
     }
     return lines;

@@ -9,30 +9,18 @@
 #include "sidecar_file.h"
 #include "tool/output/run_report.h"
 #include "tool/platform/files.h"
-#include "tool/platform/interruption.h"
 #include "tool/platform/platform.h"
 #include "tool/platform/standard_output.h"
 #include "tool/text/text_converter.h"
-#include "tool/parallel/path_repeats.h"
 
 namespace {
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// The sidecar's path as the images that share it meet: absolute and lexically normal.
-std::filesystem::path::string_type SidecarKey(const ImageEntry& image, SidecarName form) {
-    std::error_code ignored;
-    return std::filesystem::absolute(SidecarPath(image.file, form), ignored).lexically_normal().native();
-}
-
 // Per image: an image later in the run has the same sidecar.
-std::vector<bool> SharedWithLater(const std::vector<ImageEntry>& images, SidecarName form) {
+std::vector<bool> SharedWithLater(const std::vector<ImageEntry>& images, SidecarName form, const PathKeys& keys) {
     std::vector<bool> shared(images.size(), false);
-    std::set<std::filesystem::path::string_type> later;
+    std::set<std::string> later;
     for (std::size_t i = images.size(); i-- > 0;)
-        if (!images[i].givenSize) shared[i] = !later.insert(SidecarKey(images[i], form)).second;
+        if (!images[i].givenSize) shared[i] = !later.insert(keys.Of(SidecarPath(images[i].file, form))).second;
     return shared;
 }
 
@@ -61,7 +49,7 @@ SidecarRun::SidecarRun(const RuleKeywords& keywords, const SidecarOptions& optio
       _merge(keywords.Known(), options.removeStale || options.untag),
       _adding(keywords.Known(), false),
       _inOrder(MayShareSidecars(images, options.name)),
-      _sharedWithLater(SharedWithLater(images, options.name)) {}
+      _sharedWithLater(SharedWithLater(images, options.name, _keys)) {}
 
 void SidecarRun::Folders(std::vector<std::filesystem::path>& folders) const {
     for (const ImageEntry& image : _imageList)
@@ -90,9 +78,10 @@ SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector
     const std::filesystem::path sidecar = SidecarPath(image.file, _options.name);
     const std::string shown = DisplayPath(sidecar);
     try {
-        const std::optional<WholeFile> existing = ReadWholeFile(sidecar);
-        const MergeResult merged =
-            merge.Merge(existing ? std::optional<std::string>(existing->bytes) : std::nullopt, keywords);
+        // A linked sidecar is written and removed where the link leads, and the link stays.
+        const WholeFile read = ReadWholeFile(sidecar);
+        const bool existing = read.bytes.has_value();
+        const MergeResult merged = merge.Merge(read.bytes, keywords);
         Outcome outcome;
         if (!merged.changed) {
             outcome.kind = Outcome::Kind::Unchanged;
@@ -100,13 +89,13 @@ SidecarRun::Outcome SidecarRun::Merge(const ImageEntry& image, const std::vector
             return outcome;
         }
         if (merged.nothingLeft) {
-            if (!_options.dryRun) RemoveFile(sidecar);
+            if (!_options.dryRun) RemoveFile(read.file);
             outcome.kind = Outcome::Kind::Removed;
             outcome.text = _options.dryRun ? "would remove  " : "removed  ";
         } else {
             std::optional<std::filesystem::perms> permissions;
-            if (existing) permissions = existing->permissions;
-            if (!_options.dryRun) ReplaceWholeFile(sidecar, merged.packet, permissions);
+            if (existing) permissions = read.permissions;
+            if (!_options.dryRun) ReplaceWholeFile(read.file, merged.packet, permissions);
             outcome.kind = existing ? Outcome::Kind::Changed : Outcome::Kind::Created;
             outcome.text = _options.dryRun ? (existing ? "would change  " : "would create  ")
                                            : (existing ? "changed  " : "created  ");
@@ -126,7 +115,7 @@ void SidecarRun::Finish(std::size_t image, Outcome& outcome, RunReport& report) 
         // Each image adds its keywords to those of the images before it. Stale
         // keywords are left to the last: it takes out those that none gets.
         const ImageEntry& entry = _imageList[image];
-        std::vector<Keyword>& given = _shared[SidecarKey(entry, _options.name)];
+        std::vector<Keyword>& given = _shared[_keys.Of(SidecarPath(entry.file, _options.name))];
         for (Keyword& keyword : outcome.keywords) {
             const auto same = [&](const Keyword& k) { return k.hierarchical == keyword.hierarchical; };
             if (std::none_of(given.begin(), given.end(), same)) given.push_back(std::move(keyword));
@@ -154,6 +143,5 @@ void SidecarRun::End(const RunReport& report) {
                        (_options.dryRun ? " to remove, " : " removed, ") + std::to_string(_unchanged) +
                        " unchanged; " + Counted(_errors, "error", "errors");
     if (_options.dryRun) line += "; dry run, nothing written";
-    if (Interrupted()) line += "; interrupted, " + Counted(report.Left(), "image", "images") + " not read";
-    WriteOutput(line + "\n");
+    WriteOutput(line + report.Unread() + "\n");
 }

@@ -10,6 +10,7 @@
 #include "tool/imageinfo/image_list.h"
 #include "tool/keywords/keyword_merge.h"
 #include "tool/keywords/rule_keywords.h"
+#include "tool/parallel/path_repeats.h"
 
 class RunReport;
 
@@ -23,9 +24,9 @@ class RunReport;
 // An image takes two steps. Work, on any thread and at the same time as other
 // images' work, reads, merges and writes the image's sidecar. Finish, in image
 // order on the thread that runs the command, prints the line and counts it.
-// A sidecar that more than one image of the run may lead to (by its path,
-// made absolute and with ASCII letters in lower case, for file systems that
-// ignore case) is read and written in Finish instead, in image order, so that
+// A sidecar that more than one image of the run may lead to (by its key,
+// PathKeys: on Windows letter case ignored) is read and written in Finish
+// instead, in image order, so that
 // each image meets the sidecar as the one before left it, as with one thread.
 // Images that share a sidecar (a name given twice; with --xmp-name
 // image.xmp, a Live Photo's picture and video) each add their keywords to it;
@@ -59,10 +60,11 @@ private:
     SidecarOptions _options;
     KeywordMerge _merge;
     KeywordMerge _adding;  // removes nothing
+    PathKeys _keys;  // the sidecars', by which images share one
     std::vector<bool> _inOrder;  // per image: another image of the run may have the same sidecar
     std::vector<bool> _sharedWithLater;  // per image: a later image of the run has the same sidecar
-    // shared sidecar's absolute path -> the keywords the images so far gave it
-    std::map<std::filesystem::path::string_type, std::vector<Keyword>> _shared;
+    // shared sidecar's key -> the keywords the images so far gave it
+    std::map<std::string, std::vector<Keyword>> _shared;
     std::size_t _images = 0;
     std::size_t _created = 0;
     std::size_t _changed = 0;

@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 TOOL = []  # the program, after wine for the Windows one
@@ -71,6 +72,18 @@ class Help(unittest.TestCase):
             self.assertEqual(run(command, '-h'), text, command)
             self.assertEqual(run('help', command), text, command)
         self.assertIn("'2:3 <= r <= 3:4'  W:H OP r OP W:H", run('add', '--help')[1])
+
+    def test_help_wins_over_options_that_do_not_go_together(self):
+        # Each line is a usage error without --help.
+        for args in (['tag', '--dry-run'], ['tag', '-0', RULES, '1x1'], ['untag', RULES, '1x1'],
+                     ['tag', '--write-xmp', '--format', 'json'], ['stats', '--svg', '-', '--format', 'json'],
+                     ['tag', '--files-from', '-', RULES, '-']):
+            self.assertEqual(run(*args)[0], 2, args)
+            self.assertEqual(run(*args, '--help'), run(args[0], '--help'), args)
+
+    def test_edits_help_says_what_its_refusal_says(self):
+        # The line that refuses edit elsewhere than Windows, on any system.
+        self.assertIn(EDIT_ELSEWHERE[1] + '.', ' '.join(run('edit', '--help')[1].split()))
 
     def test_the_tools_help_names_every_command(self):
         status, out, err = run('help')
@@ -131,8 +144,8 @@ USAGE_ERRORS = [
     (['explain', RULES], 'explain needs a rule file and one image or WIDTHxHEIGHT', 'explain'),
     (['help', 'tag', 'stats'], 'help takes the name of one command, as in quenlow help tag', ''),
 ]
-EDIT_ELSEWHERE = (['edit', RULES], 'edit is a command of the Windows tool (the rule list dialog); here new, add, '
-                                   'set, remove, enable, disable and move change rule files', 'edit')
+EDIT_ELSEWHERE = (['edit', RULES], 'edit is a command of the Windows tool (the rule list dialog); on any system new, '
+                                   'add, set, remove, enable, disable and move change rule files', 'edit')
 
 
 class UsageErrors(unittest.TestCase):
@@ -251,6 +264,27 @@ class PathLists(unittest.TestCase):
         self.assertEqual(self.tag(self.rules, 'c.png', '-', stdin=lines), (0, expected, ''))
         self.assertEqual(self.tag('--files-from', 'list.txt', self.rules, 'c.png'), (0, expected, ''))
         self.assertEqual(self.tag('--files-from=-', self.rules, stdin=lines), (0, expected[1:], ''))
+
+    def test_a_list_from_a_pipe_or_a_fifo(self):
+        # As the shell hands over <(find -print0): /dev/fd/N, a pipe; and a
+        # FIFO that another process writes once it is opened.
+        if WINDOWS:
+            self.skipTest('no FIFOs or /dev/fd')
+        listed = b''.join(name.encode() + b'\0' for name in self.names)
+        read, write = os.pipe()
+        os.write(write, listed)
+        os.close(write)
+        self.addCleanup(os.close, read)
+        fifo = os.path.join(self.tmp, 'list')
+        os.mkfifo(fifo)
+        writer = threading.Thread(target=lambda: open(fifo, 'wb').write(listed), daemon=True)
+        writer.start()
+        for source in (f'/dev/fd/{read}', fifo):
+            done = subprocess.run([*TOOL, 'tag', '--format', 'json', '-0', '--files-from', source, self.rules],
+                                  pass_fds=(read,), capture_output=True, cwd=self.tmp, timeout=60)
+            self.assertEqual((done.returncode, done.stderr), (0, b''), source)
+            self.assertEqual([image['image'] for image in json.loads(done.stdout)], self.names, source)
+        writer.join()
 
     def test_lists_that_do_not_read(self):
         listed = b'c.png\0d/e.png\0'

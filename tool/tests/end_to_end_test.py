@@ -9,6 +9,7 @@ import io
 import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -180,6 +181,22 @@ class RuleFileErrors(unittest.TestCase):
                     self.assertEqual(len(err.splitlines()), 1, command)
                     self.assertIn(f'quenlow: {rules}: ', err)
                     self.assertIn(reason, err, command)
+
+    def test_a_rule_file_that_is_no_regular_file_is_refused_by_every_command(self):
+        # A FIFO that nothing writes: opening it to read would wait for ever.
+        with tempfile.TemporaryDirectory() as tmp:
+            fifo = os.path.join(tmp, 'rules.ini')
+            os.mkfifo(fifo)
+            for command in (['tag', fifo, '4x3'], ['untag', '--write-xmp', fifo, '4x3'], ['explain', fifo, '4x3'],
+                            ['check', fifo], ['show', fifo], ['stats', fifo, '4x3'], ['new', fifo],
+                            ['new', '--force', fifo], ['add', fifo, 'x', '= 1:1'], ['set', fifo, '0', '--name', 'x'],
+                            ['remove', fifo, '0'], ['enable', fifo, '0'], ['disable', fifo, '0'],
+                            ['move', fifo, '0', '0']):
+                done = subprocess.run([TOOL, *command], capture_output=True, cwd=REPO, timeout=10)
+                self.assertEqual((done.returncode, done.stdout), (2, b''), command)
+                self.assertEqual(done.stderr.decode(), f'quenlow: {fifo}: is not a regular file\n', command)
+            self.assertEqual(os.listdir(tmp), ['rules.ini'])
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
 
 class Check(unittest.TestCase):

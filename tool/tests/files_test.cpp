@@ -38,15 +38,14 @@ protected:
 
 TEST_F(FilesTest, ReplacesWholeFilesLeavingNothingElse) {
     const fs::path file = _folder / fs::u8path("写真-사진.jpg.xmp");
-    EXPECT_FALSE(ReadWholeFile(file));
+    EXPECT_FALSE(ReadWholeFile(file).bytes);
     ReplaceWholeFile(file, "old", std::nullopt);
-    const std::optional<WholeFile> old = ReadWholeFile(file);
-    ASSERT_TRUE(old);
-    EXPECT_EQ(old->bytes, "old");
+    const WholeFile old = ReadWholeFile(file);
+    EXPECT_EQ(old.bytes, "old");
     // Bytes as they are: no line ends translated, no end at a zero byte.
     const std::string bytes("line\r\nline\n\0\x1A end", 17);
-    ReplaceWholeFile(file, bytes, old->permissions);
-    EXPECT_EQ(ReadWholeFile(file)->bytes, bytes);
+    ReplaceWholeFile(file, bytes, old.permissions);
+    EXPECT_EQ(ReadWholeFile(file).bytes, bytes);
     EXPECT_EQ(Entries(), 1u);
 }
 
@@ -114,7 +113,7 @@ TEST_F(FilesTest, AFileHeldOpenIsWaitedForOrLeftWhole) {
         EXPECT_EQ(std::string(e.what()).rfind("cannot write: another program holds it open", 0), 0u) << e.what();
     }
     CloseHandle(held);
-    EXPECT_EQ(ReadWholeFile(file)->bytes, "old");
+    EXPECT_EQ(ReadWholeFile(file).bytes, "old");
     EXPECT_EQ(Entries(), 1u) << "the temporary file is gone";
 
     held = HoldOpen(file);
@@ -125,7 +124,7 @@ TEST_F(FilesTest, AFileHeldOpenIsWaitedForOrLeftWhole) {
     });
     ReplaceWholeFile(file, "new", std::nullopt);
     release.join();
-    EXPECT_EQ(ReadWholeFile(file)->bytes, "new");
+    EXPECT_EQ(ReadWholeFile(file).bytes, "new");
     EXPECT_EQ(Entries(), 1u);
 }
 
@@ -135,7 +134,7 @@ TEST_F(FilesTest, ReplacingKeepsThePermissions) {
     const fs::path file = _folder / "photo.jpg.xmp";
     ReplaceWholeFile(file, "old", std::nullopt);
     ::chmod(file.c_str(), 0640);
-    ReplaceWholeFile(file, "new", ReadWholeFile(file)->permissions);
+    ReplaceWholeFile(file, "new", ReadWholeFile(file).permissions);
     struct stat status;
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);

@@ -7,8 +7,10 @@ with the completions it looks up there itself.
 
 usage: help_coverage_test.py PREFIX   (PREFIX/bin/quenlow, PREFIX/share/...)
 """
+import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -149,7 +151,8 @@ class HelpCoverageTest(unittest.TestCase):
         self.assertIn('--format', self.help.options['tag'])
         self.assertEqual(self.help.values[('tag', '--format')], ['text', 'csv', 'json'])
 
-    def test_manual_page(self):
+    def page_sections(self):
+        """The lines of each section of the page as man shows it."""
         found = subprocess.run(['man', '-w', 'quenlow'], env=dict(self.env, MANPATH=os.path.join(PREFIX, 'share/man')),
                                capture_output=True, text=True)
         self.assertEqual(found.returncode, 0, f'man finds no page under {PREFIX}/share/man: {found.stderr}')
@@ -169,6 +172,10 @@ class HelpCoverageTest(unittest.TestCase):
                 sections[name] = []
             elif name:
                 sections[name].append(line)
+        return sections
+
+    def test_manual_page(self):
+        sections = self.page_sections()
         self.assertEqual([s for s in SECTIONS if s not in sections], [], 'sections missing from the page')
 
         def heads(section):
@@ -188,6 +195,26 @@ class HelpCoverageTest(unittest.TestCase):
             self.assertEqual([v for v in values if not re.search(rf'(?<![\w.]){re.escape(v)}(?![\w.])', head)], [],
                              f'values of {option} ({command}) missing from the page')
 
+    def test_the_pages_examples_do_what_they_say(self):
+        # Every command of EXAMPLES in a home of its own, with the installed
+        # examples copied (the page's commands write beside them) and a copy of
+        # their images for ~/Pictures.
+        commands = [line.strip()[2:] for line in self.page_sections()['EXAMPLES'] if line.strip().startswith('$ ')]
+        examples = os.path.join(PREFIX, 'share/doc/quenlow/examples')
+        with tempfile.TemporaryDirectory() as home:
+            shutil.copytree(examples, os.path.join(home, 'examples'))
+            shutil.copytree(os.path.join(examples, 'images'), os.path.join(home, 'Pictures'))
+            script = '\n'.join(commands).replace('cd /usr/share/doc/quenlow/examples', 'cd ~/examples')
+            done = subprocess.run(['bash', '-e', '-c', script], env=dict(self.env, HOME=home), cwd=home,
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            # A rule set of one's own: the examples' rules, and the rule added, switched off.
+            shown = subprocess.run(['quenlow', 'show', '--format', 'json', 'my-rules.ini'], env=self.env,
+                                   cwd=os.path.join(home, 'examples'), capture_output=True, text=True, check=True)
+            rules = [(r['_attName'], r['_catName'], r['_bEnable']) for r in json.loads(shown.stdout)]
+            self.assertEqual(rules[-1], ('パノラマ', '形状\\向き', False))
+            self.assertEqual([enabled for _, _, enabled in rules[:-1]], [True] * 8 + [False])
+
     def check_completions(self, shell):
         replies = self.replies[shell]
         self.assertEqual(sorted(set(self.help.commands) - replies['quenlow ']), [],
@@ -196,8 +223,12 @@ class HelpCoverageTest(unittest.TestCase):
         self.assertEqual(sorted(set(self.help.tool_options) - replies['quenlow -']), [],
                          f'{shell}: options of the tool not offered')
         for command in self.help.commands:
-            self.assertEqual(sorted(set(self.help.options[command]) - replies[f'quenlow {command} -']), [],
+            offered = replies[f'quenlow {command} -']
+            self.assertEqual(sorted(set(self.help.options[command]) - offered), [],
                              f'{shell}: options of {command} not offered')
+            # Nor one that the command refuses; -h and --help every command takes.
+            self.assertEqual(sorted(offered - set(self.help.options[command]) - {'-h', '--help'}), [],
+                             f'{shell}: options offered that {command} does not take')
         for (command, option), values in self.help.values.items():
             self.assertEqual(replies[f'quenlow {command} {option} '], set(values),
                              f'{shell}: values of {command} {option}')

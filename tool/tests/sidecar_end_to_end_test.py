@@ -191,6 +191,26 @@ class NewSidecars(SidecarTest):
         # The second run found the sidecar as the first left it.
         self.assertEqual(out.splitlines()[:2], ['unchanged  live/IMG_0001.xmp'] * 2)
 
+    def test_sidecar_names_that_differ_in_letter_case_alone(self):
+        # IMG_1.xmp and img_1.xmp: one file on Windows, whose names ignore
+        # letter case, where each image adds its keywords; two on Linux.
+        folder = os.path.join(self.tmp, 'case')
+        os.makedirs(folder)
+        shutil.copy(os.path.join(self.tmp, 'images/wide-16x9.png'), os.path.join(folder, 'IMG_1.PNG'))
+        shutil.copy(os.path.join(self.tmp, 'images/square.gif'), os.path.join(folder, 'img_1.gif'))
+        wide, square = ['形状|向き|横長', '形状|縦横比|16:9'], ['形状|向き|正方形']
+        for _ in range(2):
+            status, out, err = run('tag', '--write-xmp', '--xmp-name', 'image.xmp', '--remove-stale', self.rules,
+                                   'case', cwd=self.tmp)
+            self.assertEqual((status, err), (0, ''))
+            sidecars = sorted(name for name in os.listdir(folder) if name.endswith('.xmp'))
+            if WINDOWS:
+                self.assertEqual(sidecars, ['IMG_1.xmp'])
+                self.assertEqual(sorted(keywords(os.path.join(folder, 'IMG_1.xmp'))[0]), sorted(wide + square))
+            else:
+                self.assertEqual(sidecars, ['IMG_1.xmp', 'img_1.xmp'])
+                self.assertEqual([keywords(os.path.join(folder, name))[0] for name in sidecars], [wide, square])
+
 
 class ExistingSidecars(SidecarTest):
     def test_everything_else_reads_back_the_same(self):
@@ -311,6 +331,56 @@ class Untag(SidecarTest):
         status, out, err = run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp)
         self.assertEqual((status, err, out.splitlines()[0]), (0, '', 'changed  images/square.gif.xmp  +形状|向き|正方形'))
         self.assertEqual(keywords(ours)[0], ['形状|向き|正方形'])
+
+
+class LinkedSidecars(SidecarTest):
+    def test_a_linked_sidecar_is_written_and_removed_in_its_place_and_the_link_stays(self):
+        # The sidecars kept in a folder of their own, the images' names linked
+        # to them: one the user edited, one of our keywords alone through a
+        # second link.
+        store = os.path.join(self.tmp, 'store')
+        os.makedirs(store)
+        edited = os.path.join(store, 'photo.xmp')
+        shutil.copy(os.path.join(FIXTURES, 'edited.xmp'), edited)
+        before = everything_else(edited)
+        self.assertEqual(run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp)[0], 0)
+        ours = os.path.join(store, 'square.xmp')
+        os.rename(os.path.join(self.tmp, 'images/square.gif.xmp'), ours)
+        os.symlink('square.xmp', os.path.join(store, 'link.xmp'))
+        links = {os.path.join(self.tmp, 'images/photo-3x2.jpg.xmp'): '../store/photo.xmp',
+                 os.path.join(self.tmp, 'images/square.gif.xmp'): '../store/link.xmp'}
+        for link, target in links.items():
+            os.symlink(target, link)
+
+        def links_stay():
+            self.assertEqual({link: os.readlink(link) for link in links}, links)
+            self.assertEqual(os.readlink(os.path.join(store, 'link.xmp')), 'square.xmp')
+
+        images = ['images/photo-3x2.jpg', 'images/square.gif']
+        status, out, err = run('tag', '--write-xmp', self.rules, *images, cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[:2], [
+            'changed  images/photo-3x2.jpg.xmp  +形状|向き|横長  +形状|縦横比|3:2', 'unchanged  images/square.gif.xmp'])
+        links_stay()
+        self.assertEqual(keywords(edited)[2], ['harbour', '横長', '縦長', '3:2'])
+        self.assertEqual(everything_else(edited), before)
+
+        status, out, err = run('untag', '--write-xmp', self.rules, *images, cwd=self.tmp)
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[:2], [
+            'changed  images/photo-3x2.jpg.xmp  -形状|向き|横長  -形状|向き|縦長  -形状|縦横比|3:2',
+            'removed  images/square.gif.xmp  -形状|向き|正方形'])
+        links_stay()
+        self.assertEqual(keywords(edited), [['places|harbour'], ['People/Anna'], ['harbour']])
+        self.assertEqual(sorted(os.listdir(store)), ['link.xmp', 'photo.xmp'])
+
+        # The links left without a file lead the next sidecar there.
+        if WINDOWS:
+            return  # wine takes a link to nothing for no file at all
+        status, out, err = run('tag', '--write-xmp', self.rules, 'images/square.gif', cwd=self.tmp)
+        self.assertEqual((status, err, out.splitlines()[0]), (0, '', 'created  images/square.gif.xmp  +形状|向き|正方形'))
+        links_stay()
+        self.assertEqual(keywords(ours), [['形状|向き|正方形'], ['形状/向き/正方形'], ['正方形']])
 
 
 class Names(SidecarTest):
