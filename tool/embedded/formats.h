@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "container.h"
 
@@ -21,6 +22,11 @@ struct EmbeddedFormat {
     // TIFF and DNG: whether IFD0 must hold DNGVersion, for ConfirmFormat.
     std::optional<bool> dng = std::nullopt;
 };
+
+// Every format that is written, one for each container and its options:
+// JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD and HEIF (FormatOf names PSB and
+// AVIF files so, with PSD's and HEIF's container).
+const std::vector<EmbeddedFormat>& WrittenFormats();
 
 // How many of a file's first bytes FormatOf needs: an ISO media file's ftyp
 // box with its brands, which tell a HEIF image from a movie.

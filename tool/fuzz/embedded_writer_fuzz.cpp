@@ -1,10 +1,10 @@
 // Any bytes as an image file to write keywords into. The first byte picks the
-// format (JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD, HEIF) and whether JPEG's
-// packets must split into extended XMP, the second which keyword blocks change
+// format (JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD, HEIF, or "JPEG split",
+// whose packets must split into extended XMP), the second which keyword blocks change
 // and which keywords are wanted, the third how long the changed blocks are (an
 // odd length, for a longer XMP packet, the length of the old one where a
 // container writes it in its place); the rest is the file.
-// QUENLOW_FUZZ_FORMAT=NAME (a name of the list below) takes every input as a
+// QUENLOW_FUZZ_FORMAT=NAME (one of those names) takes every input as a
 // file of that format instead, to fuzz one container alone.
 //
 // Two things are held to their promises. The container: a file it reads, it
@@ -29,46 +29,32 @@
 #include <exiv2/exiv2.hpp>
 
 #include "tool/embedded/formats.h"
-#include "tool/embedded/heif_container.h"
-#include "tool/embedded/jpeg_container.h"
-#include "tool/embedded/jxl_container.h"
 #include "tool/embedded/keyword_update.h"
-#include "tool/embedded/png_container.h"
-#include "tool/embedded/psd_container.h"
-#include "tool/embedded/tiff_container.h"
-#include "tool/embedded/webp_container.h"
 #include "tool/imageinfo/exiv2_setup.h"
 #include "tool/keywords/keyword_error.h"
 
 namespace {
 
-const JpegContainer jpeg;
-const PngContainer png;
-const WebpContainer webp;
-const TiffContainer tiff;
-const JxlContainer jxl;
-const PsdContainer psd;
-const HeifContainer heif;
-const EmbeddedFormat kFormats[] = {
-    {"JPEG", &jpeg, IptcPlace::Photoshop, JpegContainer::kXmpLimit},
-    {"PNG", &png},
-    {"WebP", &webp},
-    {"TIFF", &tiff, IptcPlace::Separate, 0, false},
-    {"DNG", &tiff, IptcPlace::Separate, 0, true},
-    // Inputs stay small; a smaller limit splits their packets into extended XMP all the same.
-    {"JPEG split", &jpeg, IptcPlace::Photoshop, 2048},
-    {"JPEG XL", &jxl},
-    {"PSD", &psd, IptcPlace::Photoshop},
-    {"HEIF", &heif},
-};
-constexpr unsigned kFormatCount = sizeof kFormats / sizeof kFormats[0];
+// The formats that are written, and JPEG with a smaller limit: inputs stay
+// small, and their packets split into extended XMP all the same.
+const std::vector<EmbeddedFormat>& Formats() {
+    static const std::vector<EmbeddedFormat> formats = [] {
+        std::vector<EmbeddedFormat> all = WrittenFormats();
+        EmbeddedFormat split = all.front();
+        split.name = "JPEG split";
+        split.xmpLimit = 2048;
+        all.push_back(split);
+        return all;
+    }();
+    return formats;
+}
 
 // The format that QUENLOW_FUZZ_FORMAT names, if it names one.
 const EmbeddedFormat* PinnedFormat() {
     static const EmbeddedFormat* const pinned = [] {
         const char* name = std::getenv("QUENLOW_FUZZ_FORMAT");
         if (!name) return static_cast<const EmbeddedFormat*>(nullptr);
-        for (const EmbeddedFormat& format : kFormats)
+        for (const EmbeddedFormat& format : Formats())
             if (std::strcmp(name, format.name) == 0) return &format;
         std::fprintf(stderr, "QUENLOW_FUZZ_FORMAT: no format %s\n", name);
         std::abort();
@@ -172,7 +158,7 @@ void CheckWriter(EmbeddedFormat format, std::string_view file, unsigned choice) 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    const EmbeddedFormat& format = PinnedFormat() ? *PinnedFormat() : kFormats[data[0] % kFormatCount];
+    const EmbeddedFormat& format = PinnedFormat() ? *PinnedFormat() : Formats()[data[0] % Formats().size()];
     const std::string_view file(reinterpret_cast<const char*>(data) + 3, size - 3);
     CheckContainer(*format.container, file, data[1], data[2]);
     CheckWriter(format, file, data[1]);
