@@ -20,7 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,7 +157,41 @@ void CheckWriter(EmbeddedFormat format, std::string_view file, unsigned choice) 
     }
 }
 
+// Whether the seed NAME.seed of a folder of the corpus (NAME with the file's
+// own extension) drives its file as the format that FormatOf gives it. A
+// seed found with QUENLOW_FUZZ_FORMAT keeps the first byte it happened to
+// have, which may pick another format.
+bool SeedPicksItsFormat(const std::filesystem::path& seed) {
+    std::ifstream in(seed, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 3) return false;
+    const EmbeddedFormat& picked = Formats()[static_cast<unsigned char>(bytes[0]) % Formats().size()];
+    const std::string_view file = std::string_view(bytes).substr(3);
+    EmbeddedFormat format = FormatOf(file, seed.stem());
+    try {
+        format = ConfirmFormat(format, file);
+    } catch (const EmbeddedError&) {
+    }
+    if (format.container == picked.container && format.dng == picked.dng) return true;
+    std::fprintf(stderr, "seed %s: its first byte picks %s, its file is %s\n", seed.string().c_str(), picked.name,
+                 format.name);
+    return false;
+}
+
 }  // namespace
+
+// Every seed of the corpus folders named on the command line picks its own format.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    bool right = true;
+    for (int i = 1; i < *argc; ++i) {
+        std::error_code error;
+        if ((*argv)[i][0] == '-' || !std::filesystem::is_directory((*argv)[i], error)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator((*argv)[i], error))
+            if (entry.path().extension() == ".seed") right = SeedPicksItsFormat(entry.path()) && right;
+    }
+    if (!right) std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
