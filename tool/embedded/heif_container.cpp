@@ -22,7 +22,7 @@ bool AppendNumber(std::string& out, std::uint64_t value, unsigned size) {
 
 void Append(std::string& out, std::uint64_t value, unsigned size, const std::string& what) {
     if (!AppendNumber(out, value, size))
-        throw EmbeddedError(what + " would no longer fit its field");
+        throw NotWritten(what + " would no longer fit its field");
 }
 
 // A number written over the one of the same size at at.
@@ -124,8 +124,8 @@ private:
 void Rewrite::Place() {
     if (_heif.xmp) {
         const HeifLocation& location = _heif.locations[*_heif.xmpLocation];
-        if (location.method == 1) throw EmbeddedError("its XMP packet lies in idat, which is not rewritten");
-        if (location.extents.size() != 1) throw EmbeddedError("its XMP packet lies in several extents");
+        if (location.method == 1) throw NotWritten("its XMP packet lies in idat, which is not rewritten");
+        if (location.extents.size() != 1) throw NotWritten("its XMP packet lies in several extents");
         _at = location.Start(location.extents[0]);
         _replaced = location.extents[0].length;
         const std::optional<std::size_t> host = _heif.TopBoxHolding(_at, _at + _replaced);
@@ -135,10 +135,10 @@ void Rewrite::Place() {
     }
     const auto last = std::find_if(_heif.top.rbegin(), _heif.top.rend(),
                                    [](const BoxHeader& box) { return box.type == "mdat"; });
-    if (last == _heif.top.rend()) throw EmbeddedError("has no mdat box for the XMP packet");
+    if (last == _heif.top.rend()) throw NotWritten("has no mdat box for the XMP packet");
     _host = static_cast<std::size_t>(_heif.top.rend() - last - 1);
     _at = _heif.top[_host].End();
-    if (_heif.largestId == 0xFFFFFFFF) throw EmbeddedError("has no item ID left for its XMP packet");
+    if (_heif.largestId == 0xFFFFFFFF) throw NotWritten("has no item ID left for its XMP packet");
     _newId = _heif.largestId + 1;
 }
 
@@ -184,7 +184,7 @@ std::string Rewrite::Run() {
                                               : std::vector<Edit>{metaEdit, packetEdit};
     _newAt = _at + (metaEdit.end <= _at ? metaEdit.Delta() : 0);
     if (_newId) {
-        if (_heif.offsetSize == 0 && _heif.baseSize == 0) throw EmbeddedError("its item locations hold no positions");
+        if (_heif.offsetSize == 0 && _heif.baseSize == 0) throw NotWritten("its item locations hold no positions");
         // Where the file keeps its items' positions: libheif's files in base_offset.
         const bool byBase = _heif.baseSize != 0 &&
                             (_heif.offsetSize == 0 ||
@@ -221,7 +221,7 @@ std::string Rewrite::Run() {
             if (location.method != 0) continue;
             // A track's item of the same packet goes with it.
             const bool xmp = _heif.HoldsXmp(location);
-            if (xmp && _remove) throw EmbeddedError("its movie box holds its XMP packet too, which is not taken out");
+            if (xmp && _remove) throw NotWritten("its movie box holds its XMP packet too, which is not taken out");
             std::vector<std::uint64_t> moved;
             for (const HeifExtent& extent : location.extents)
                 moved.push_back(xmp ? _newAt : Moved(_edits, location.Start(extent)));
@@ -278,13 +278,13 @@ Stored Rewrite::Follow(const HeifLocation& location, const std::vector<std::uint
     const std::uint64_t delta = moved[0] - location.Start(location.extents[0]);
     const bool baseMoves = Moved(_edits, location.base) == location.base + delta;
     if (alike && baseSize != 0 && location.base != 0 && (baseMoves || offsetSize == 0)) {
-        if (moved[0] < location.extents[0].offset) throw EmbeddedError(cannot);
+        if (moved[0] < location.extents[0].offset) throw NotWritten(cannot);
         place.base = moved[0] - location.extents[0].offset;
         return place;
     }
-    if (offsetSize == 0) throw EmbeddedError(cannot);
+    if (offsetSize == 0) throw NotWritten(cannot);
     for (std::size_t k = 0; k < moved.size(); ++k) {
-        if (moved[k] < location.base) throw EmbeddedError(cannot);
+        if (moved[k] < location.base) throw NotWritten(cannot);
         place.offsets[k] = moved[k] - location.base;
     }
     return place;
@@ -319,7 +319,7 @@ std::string Rewrite::Locations(const std::vector<Stored>& stored) const {
               xmp ? std::optional<std::uint64_t>(_packet.size()) : std::nullopt);
     }
     if (_newId) {
-        if (_heif.lengthSize == 0) throw EmbeddedError("its item locations hold no lengths");
+        if (_heif.lengthSize == 0) throw NotWritten("its item locations hold no lengths");
         entry(*_newId, 0, _newPlace, {HeifExtent{}}, _packet.size());
     }
     return MakeBox("iloc", content, &box);
@@ -345,7 +345,7 @@ std::string Rewrite::ItemList() const {
     const BoxHeader& box = _heif.metaBoxes[*_heif.iinf];
     std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 4));
     const std::size_t count = _heif.items.size() - (_remove && _heif.xmp ? 1 : 0) + (_newId ? 1 : 0);
-    if (!AppendNumber(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw EmbeddedError("its item list is full");
+    if (!AppendNumber(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw NotWritten("its item list is full");
     for (std::size_t i = 0; i < _heif.items.size(); ++i) {
         const HeifItem& item = _heif.items[i];
         if (_heif.xmp == i && _remove) continue;

@@ -21,7 +21,7 @@
 // movie box. The top-level boxes keep their order and their header form, a
 // trailer after the last box its bytes. A packet stored deflated is read,
 // and written back plain; a packet in several extents or in idat, and a
-// position that would no longer fit its field, are refused.
+// position that would no longer fit its field, throw NotWritten.
 //
 // Blocks come in the order of the structure, since a write moves item data:
 // each top-level box's type and header form; of an mdat box the bytes that no

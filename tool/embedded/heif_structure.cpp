@@ -134,7 +134,7 @@ HeifStructure::HeifStructure(std::string_view file) {
     for (std::size_t i = 0; i < top.size(); ++i) {
         const std::string& type = top[i].type;
         if (type == "moof" || type == "mfra" || type == "sidx" || type == "ssix")
-            throw EmbeddedError("holds movie fragments, whose offsets are not followed");
+            throw NotWritten("holds movie fragments, whose offsets are not followed");
         if (type != "meta") continue;
         if (found) throw EmbeddedError("has two meta boxes");
         found = i;
@@ -312,7 +312,7 @@ HeifLocations HeifStructure::ReadLocations(std::string_view file, const BoxHeade
             location.methodField = static_cast<std::uint16_t>(fields.Number(2));
             location.method = location.methodField & 0xF;
         }
-        if (fields.Number(2) != 0) throw EmbeddedError("has an item whose data lies in another file");
+        if (fields.Number(2) != 0) throw NotWritten("has an item whose data lies in another file");
         location.baseAt = fields.At();
         location.base = fields.Number(read.baseSize);
         for (std::uint64_t extents = fields.Number(2); extents > 0; --extents) {
@@ -335,12 +335,12 @@ HeifLocations HeifStructure::ReadLocations(std::string_view file, const BoxHeade
 void HeifStructure::CheckLocations(const std::vector<HeifLocation>& entries, bool movie) {
     for (const HeifLocation& location : entries) {
         const std::string item = "item " + std::to_string(location.item);
-        if (location.method == 2) throw EmbeddedError(item + " is built from other items' data, which is not followed");
+        if (location.method == 2) throw NotWritten(item + " is built from other items' data, which is not followed");
         if (location.method > 2) throw Damaged("item locations");
         if (location.method == 1 && movie) continue;
         for (const HeifExtent& extent : location.extents) {
             // Length 0 stands for all the rest, which a write would change.
-            if (extent.length == 0) throw EmbeddedError(item + " runs to the end of its file");
+            if (extent.length == 0) throw NotWritten(item + " runs to the end of its file");
             const std::uint64_t start = location.Start(extent);
             if (start < location.base || start + extent.length < start) throw Damaged("item locations");
             if (location.method == 1) {
@@ -378,7 +378,7 @@ void HeifStructure::FindXmp() {
         if (locations[i].item == id) xmpLocation = i;
     if (!xmpLocation) throw EmbeddedError("its XMP item has no data");
     if (items[*xmp].encoding != "" && items[*xmp].encoding != "deflate")
-        throw EmbeddedError("its XMP packet is stored with the content encoding " + items[*xmp].encoding +
+        throw NotWritten("its XMP packet is stored with the content encoding " + items[*xmp].encoding +
                             ", which is not read");
 }
 
@@ -406,7 +406,7 @@ void HeifStructure::ReadSampleTables(std::string_view file, const BoxHeader& stb
         if (box.type == "stsc") chunks = box;
         if (box.type == "stsz") sizes = box;
         if (box.type == "stz2" || box.type == "saio")
-            throw EmbeddedError("its track holds " + box.type + ", which is not followed");
+            throw NotWritten("its track holds " + box.type + ", which is not followed");
     }
     if (!offsets) return;
     if (!chunks || !sizes) throw Damaged("sample tables");

@@ -12,9 +12,11 @@
 // that keywords inside it depend on: the top-level boxes, the meta box's
 // items (iinf), their references (iref), where their data lies (iloc), and
 // the chunk offsets of a movie box, which point into the file as iloc does.
-// Read and checked as a whole: anything damaged, or that a rewrite could not
-// keep (items whose data lies in other files or is built from other items',
-// data outside the file's boxes, movie fragments), throws EmbeddedError.
+// Read and checked as a whole: what a rewrite could not follow (items whose
+// data lies in other files, runs to the file's end or is built from other
+// items', movie fragments, a packet of an encoding not read) throws
+// NotWritten, anything damaged (data outside the file's boxes, say)
+// EmbeddedError.
 
 // One piece of an item's data: in the file, or in idat for construction method 1.
 struct HeifExtent {

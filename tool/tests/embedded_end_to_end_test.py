@@ -714,16 +714,20 @@ class Heif(EmbeddedTest):
         self.assertEqual([heif.items[i].encoding for i in heif.xmp_ids()], [None])
         self.assertEqual(pixels(path), old_pixels)
 
-    def test_what_cannot_be_written_safely_is_refused(self):
+    def test_what_cannot_be_written_safely_is_skipped_and_a_file_it_cannot_tell_an_error(self):
         reasons = heif_fixtures.refused(self.images)
         before = snapshot(self.images)
         # A file that libheif does not read (construction method 2) untag takes, which reads no header first.
         tagged = [name for name in sorted(reasons) if name != 'method-2.heic']
-        _, _, err = self.tag_files(*tagged)
-        status, _, untag_err = self.run_tool('untag', '--write-embedded', self.rules, 'images/method-2.heic')
+        status, out, err = self.tag_files(*tagged)
         self.assertEqual(status, 1)
-        self.assertEqual((err + untag_err).splitlines(),
-                         [f'quenlow: images/{name}: {reasons[name]}; left as it was' for name in tagged + ['method-2.heic']])
+        self.assertEqual(err.splitlines(), [f'quenlow: images/{name}: {reasons[name][0]}; left as it was'
+                                            for name in tagged if not reasons[name][1]])
+        status, untag_out, untag_err = self.run_tool('untag', '--write-embedded', self.rules, 'images/method-2.heic')
+        self.assertEqual((status, untag_err), (0, ''))
+        self.assertEqual([line for line in (out + untag_out).splitlines() if line.startswith('skipped')],
+                         [f'skipped  images/{name}  (HEIF: {reasons[name][0]}; its keywords belong in a sidecar, '
+                          '--write-xmp)' for name in tagged + ['method-2.heic'] if reasons[name][1]])
         self.assertEqual(snapshot(self.images), before)
 
 

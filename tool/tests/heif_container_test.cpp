@@ -193,10 +193,10 @@ TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
     ASSERT_EQ(structure.movieLocations.size(), 1u);
     const HeifLocation& track = structure.movieLocations[0].entries[0];
     EXPECT_EQ(structure.Bytes(written, track, track.extents[0]), *blocks.xmp);
-    EXPECT_THROW(heif.Write(file, KeywordBlocks()), EmbeddedError) << "the track's item would lose its data";
+    EXPECT_THROW(heif.Write(file, KeywordBlocks()), NotWritten) << "the track's item would lose its data";
 }
 
-TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
+TEST(HeifContainer, WhatAWriteCouldNotKeepIsSkippedAndDamageIsAnError) {
     const HeifContainer heif;
     const std::string primary = Heif({{1, "hvc1", kPixels}}, {});
     // The file with bytes at a place in a box of the type, counted from its content.
@@ -209,19 +209,32 @@ TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
     const struct {
         const char* what;
         std::string file;
+        bool skipped;  // a file of a structure the writer does not follow, NotWritten; else damaged
     } cases[] = {
-        {"no item ID left for iloc version 0", Heif({{65535, "hvc1", kPixels}}, {})},
-        {"data outside the file's boxes", Heif({{1, "hvc1", kPixels}}, {}, {"", "", "", 4000})},
-        {"data in another file", patched("iloc", entry + 2, Number(1, 2))},
-        {"an extent to the end of the file", patched("iloc", entry + 2 + 2 + 4 + 2 + 4, Number(0, 4))},
-        {"not pictures", patched("hdlr", 8, "vide")},
-        {"two meta boxes", primary + FullBox("meta", 0, "")},
-        {"a box inside meta of size 0", patched("pitm", -8, Number(0, 4))},
-        {"XMP of an encoding not read", Heif({{1, "hvc1", kPixels}, {2, "xmp", kPacket, "gzip"}}, {{"cdsc", 2, {1}}})},
+        {"no item ID left for iloc version 0", Heif({{65535, "hvc1", kPixels}}, {}), true},
+        {"data in another file", patched("iloc", entry + 2, Number(1, 2)), true},
+        {"an extent to the end of the file", patched("iloc", entry + 2 + 2 + 4 + 2 + 4, Number(0, 4)), true},
+        {"movie fragments", primary + Box("moof", ""), true},
+        {"XMP of an encoding not read", Heif({{1, "hvc1", kPixels}, {2, "xmp", kPacket, "gzip"}}, {{"cdsc", 2, {1}}}), true},
+        {"data outside the file's boxes", Heif({{1, "hvc1", kPixels}}, {}, {"", "", "", 4000}), false},
+        {"not pictures", patched("hdlr", 8, "vide"), false},
+        {"two meta boxes", primary + FullBox("meta", 0, ""), false},
+        {"a box inside meta of size 0", patched("pitm", -8, Number(0, 4)), false},
+        {"two packets for the primary image",
+         Heif({{1, "hvc1", kPixels}, {2, "xmp", kPacket}, {3, "xmp", kPacket}}, {{"cdsc", 2, {1}}, {"cdsc", 3, {1}}}), false},
     };
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
-    for (const auto& c : cases) EXPECT_THROW(heif.Write(c.file, blocks), EmbeddedError) << c.what;
+    for (const auto& c : cases) {
+        try {
+            heif.Write(c.file, blocks);
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const NotWritten& e) {
+            EXPECT_TRUE(c.skipped) << c.what << ": " << e.what();
+        } catch (const EmbeddedError& e) {
+            EXPECT_FALSE(c.skipped) << c.what << ": " << e.what();
+        }
+    }
 }
 
 #if !defined(_WIN32)
@@ -249,7 +262,7 @@ TEST(HeifContainer, AFileBeyondWhatItsOffsetsAddressIsRefused) {
     try {
         HeifContainer().Write(file, blocks);
         ADD_FAILURE() << "written";
-    } catch (const EmbeddedError& e) {
+    } catch (const NotWritten& e) {
         EXPECT_NE(std::string(e.what()).find("would no longer fit its field"), std::string::npos) << e.what();
     }
     munmap(mapped, size);

@@ -171,7 +171,8 @@ def deflated(folder, name):
 
 
 def refused(folder):
-    """Files the writer refuses, by name: the reason it gives."""
+    """Files the writer refuses, by name: the reason it gives, and whether it skips the file as one whose
+    structure a write cannot follow (else the file is an error: which of its packets to write is not clear)."""
     run('convert', '-size', '320x240', 'gradient:navy-orange', os.path.join(folder, 'photo.png'))
     run('heif-enc', '-q', '50', os.path.join(folder, 'photo.png'), '-o', os.path.join(folder, 'photo.heic'))
     with open(os.path.join(folder, 'photo.heic'), 'rb') as f:
@@ -180,10 +181,10 @@ def refused(folder):
         os.remove(os.path.join(folder, name))
     files = {}
 
-    def write(name, reason, data):
+    def write(name, reason, data, skipped=True):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)
-        files[name] = reason
+        files[name] = reason, skipped
 
     heif = heif_layout.parse(photo)
     xmp = add_item(heif, xmp_item(xmp_packet(600)), [heif.primary])
@@ -191,7 +192,7 @@ def refused(folder):
     write('xmp-in-idat.heic', 'its XMP packet lies in idat, which is not rewritten',
           heif_layout.build(heif, iloc_version=1, idat_items=[xmp]))
     add_item(heif, xmp_item(xmp_packet(700)), [heif.primary])
-    write('two-xmp.heic', 'holds two XMP packets for its primary image', heif_layout.build(heif))
+    write('two-xmp.heic', 'holds two XMP packets for its primary image', heif_layout.build(heif), skipped=False)
     heif = heif_layout.parse(photo)
     # An item of construction method 2: its data taken from the primary image's.
     derived = add_item(heif, Item(b'hvc1', b''), [heif.primary], kind=b'iloc')
