@@ -14,9 +14,10 @@ constexpr std::size_t kLargestPacket = 64 << 20;
 // Movie boxes nest a few levels (moov, trak, mdia, minf, stbl); deeper is damage.
 constexpr int kDeepest = 8;
 
-// The boxes of a movie box on the way to its sample tables, and those where
-// item locations could hide (a meta box holds boxes after its version and flags).
-const std::string_view kMovieContainers[] = {"trak", "mdia", "minf", "edts", "udta", "mvex", "dinf"};
+// The boxes of a movie box on the way to its sample tables (trak, mdia, minf)
+// and to the meta boxes whose iloc points into the file (a track's, as
+// avifenc writes them, or one in user data); no other holds either.
+const std::string_view kMovieContainers[] = {"trak", "mdia", "minf", "udta"};
 
 EmbeddedError Damaged(const std::string& what) { return EmbeddedError("its " + what + " is damaged"); }
 
@@ -73,9 +74,11 @@ private:
 };
 
 // A box's children; one of size 0, to the end of its parent, is damage here:
-// another box written after it would fall inside it.
-std::vector<BoxHeader> Children(std::string_view file, std::uint64_t from, std::uint64_t to, const std::string& what) {
-    std::optional<std::vector<BoxHeader>> children = ChildBoxes(file, from, to);
+// another box written after it would fall inside it. movieList: of a box in
+// the movie box, whose list may end as QuickTime's do (ChildBoxes).
+std::vector<BoxHeader> Children(std::string_view file, std::uint64_t from, std::uint64_t to, const std::string& what,
+                                bool movieList = false) {
+    std::optional<std::vector<BoxHeader>> children = ChildBoxes(file, from, to, movieList);
     if (!children) throw Damaged(what);
     for (const BoxHeader& child : *children)
         if (child.toEnd) throw Damaged(what);
@@ -384,13 +387,13 @@ void HeifStructure::FindXmp() {
 
 void HeifStructure::ReadMovie(std::string_view file, std::uint64_t from, std::uint64_t to, int depth) {
     if (depth > kDeepest) throw Damaged("movie box");
-    for (const BoxHeader& box : Children(file, from, to, "movie box")) {
+    for (const BoxHeader& box : Children(file, from, to, "movie box", true)) {
         if (box.type == "iloc") movieLocations.push_back(ReadLocations(file, box));
         if (box.type == "stbl") ReadSampleTables(file, box);
         // A meta box of ISO's, after its version and flags, or of QuickTime's, without.
         if (box.type == "meta")
             for (const std::uint64_t skip : {4, 0})
-                if (box.size - box.headerSize >= skip && ChildBoxes(file, box.ContentStart() + skip, box.End())) {
+                if (box.size - box.headerSize >= skip && ChildBoxes(file, box.ContentStart() + skip, box.End(), true)) {
                     ReadMovie(file, box.ContentStart() + skip, box.End(), depth + 1);
                     break;
                 }
@@ -401,7 +404,7 @@ void HeifStructure::ReadMovie(std::string_view file, std::uint64_t from, std::ui
 
 void HeifStructure::ReadSampleTables(std::string_view file, const BoxHeader& stbl) {
     std::optional<BoxHeader> offsets, chunks, sizes;
-    for (const BoxHeader& box : Children(file, stbl.ContentStart(), stbl.End(), "sample tables")) {
+    for (const BoxHeader& box : Children(file, stbl.ContentStart(), stbl.End(), "sample tables", true)) {
         if (box.type == "stco" || box.type == "co64") offsets = box;
         if (box.type == "stsc") chunks = box;
         if (box.type == "stsz") sizes = box;

@@ -34,11 +34,12 @@ std::optional<BoxHeader> ParseBoxHeader(const unsigned char* data, std::size_t a
     return box;
 }
 
-std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to) {
+std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to,
+                                                 bool movieList) {
     if (from > to || to > file.size()) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(file.data());
     std::vector<BoxHeader> boxes;
-    for (std::uint64_t at = from; at < to;) {
+    for (std::uint64_t at = from; at < to && !(movieList && to - at < 8);) {
         const std::uint64_t room = to - at;
         const auto box = ParseBoxHeader(data + at, static_cast<std::size_t>(std::min<std::uint64_t>(room, kLargestBoxHeader)),
                                         at, room);

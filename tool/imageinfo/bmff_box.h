@@ -36,8 +36,11 @@ std::optional<BoxHeader> ParseBoxHeader(const unsigned char* data, std::size_t a
                                         std::uint64_t room);
 
 // The boxes that fill bytes [from, to) of a file held in memory, in order:
-// nothing unless each box header reads and the last box ends at to.
-std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to);
+// nothing unless each box header reads and the last box ends at to. A movie
+// list may end in fewer than 8 bytes that are no box (QuickTime ends some
+// lists with a 32-bit zero), as the movie reader takes them.
+std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to,
+                                                 bool movieList = false);
 
 // A full box's version and flags, which lead its content.
 struct FullBoxHeader {

@@ -173,6 +173,20 @@ TEST(HeifContainer, ChunkOffsetsOfEitherWidthFollowTheirData) {
     }
 }
 
+TEST(HeifContainer, AQuickTimeListEndingInAZeroIsNoDamage) {
+    const HeifContainer heif;
+    // A track's user data as QuickTime writes it: a title, then a 32-bit zero that ends the list.
+    const std::string title = Box("\xA9nam", Number(5, 2) + Number(0x55C4, 2) + "dusk");
+    const std::string movie = Box("moov", Box("trak", Box("udta", title + Number(0, 4))));
+    const std::string file = Heif({{1, "hvc1", kPixels}}, {}, {"", movie, "", 0});
+    KeywordBlocks blocks;
+    blocks.xmp = kPacket;
+    const std::string written = heif.Write(file, blocks);
+    EXPECT_EQ(heif.Read(written).xmp, kPacket);
+    EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written)));
+    EXPECT_NE(written.find(movie), std::string::npos);
+}
+
 TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
     const HeifContainer heif;
     // As avifenc gives a sequence's track the file's metadata: its own iloc locates the same packet.
