@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "container.h"
+#include "tool/imageinfo/image_header.h"
 
 // Where a format keeps its IPTC-IIM record: nowhere that we write, among its
 // Photoshop resources (JPEG), or in a block of its own whose copy among the
@@ -28,9 +29,10 @@ struct EmbeddedFormat {
 // AVIF files so, with PSD's and HEIF's container).
 const std::vector<EmbeddedFormat>& WrittenFormats();
 
-// How many of a file's first bytes FormatOf needs: an ISO media file's ftyp
-// box with its brands, which tell a HEIF image from a movie.
-constexpr std::size_t kFormatHead = 128;
+// How many of a file's first bytes FormatOf is given: as many as the header
+// reader takes at once, so that both tell an ISO media file's kind from the
+// same brands (its ftyp box may run past any smaller bound).
+constexpr std::size_t kFormatHead = kFirstRead;
 
 // The format of a file by its first bytes, and by its name too for a file
 // built as TIFF: camera raw formats are TIFF files as well (NEF, ARW, CR2,

@@ -13,13 +13,9 @@
 
 namespace {
 
-// Enough for the header of nearly every file, EXIF and thumbnail included, in
-// one read; readers fetch more from the file when the header goes on.
-constexpr std::size_t kChunkSize = 64 * 1024;
-
 // Each thread reads its headers into a chunk of its own.
 struct Chunk {
-    unsigned char bytes[kChunkSize];
+    unsigned char bytes[kFirstRead];
 };
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix, std::size_t offset = 0) {
@@ -124,7 +120,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
     std::int64_t got = 0;
     if (!error) {
         doing = "cannot read: ";
-        got = file.ReadSome(0, kChunkSize, chunk, error);
+        got = file.ReadSome(0, kFirstRead, chunk, error);
     }
     if (error) {
         // Linux opens a folder and fails to read it; Windows fails to open it.
@@ -132,7 +128,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
         return result;
     }
     const std::size_t size = static_cast<std::size_t>(got);
-    FileBytes bytes(chunk, size, size < kChunkSize, file);
+    FileBytes bytes(chunk, size, size < kFirstRead, file);
     return ReadHeaderFromBytes(bytes);
 }
 

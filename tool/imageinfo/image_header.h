@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ struct ImageHeaderResult {
     std::optional<ImageHeader> header;
     std::string error;
 };
+
+// How many of a file's first bytes ReadImageHeader reads at once: enough for
+// the header of nearly every file, EXIF and thumbnail included; its readers
+// fetch more from the file where the header goes on.
+constexpr std::size_t kFirstRead = 64 * 1024;
 
 // Reads what the header of the file says; pixels are never decoded. The one
 // place that knows image formats.

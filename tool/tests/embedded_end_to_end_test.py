@@ -435,9 +435,10 @@ def make_fixtures(folder):
 
 
 # HEIF files by their layout, as heif_fixtures.py builds them.
-HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic', 'mdat-start.heic',
-                'meta-after-mdat.heic', 'room-after-meta.heic', 'sequence-xmp.avif', 'sequence.avif',
-                'several-mdat.heif', 'sony-like.hif', 'tone-map.heic', 'trailer.heic']
+HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic',
+                'long-ftyp.heic', 'mdat-start.heic', 'meta-after-mdat.heic', 'room-after-meta.heic',
+                'sequence-xmp.avif', 'sequence.avif', 'several-mdat.heif', 'sony-like.hif', 'tone-map.heic',
+                'trailer.heic']
 WRITTEN = ['brob.jxl', 'camera.jpg', 'camera.tif', 'codestream.jxl', 'dng-like.dng', 'exiftool.jxl', 'extended.jpg',
            'extended.webp', 'from-jpeg.jxl', 'from-plain-jpeg.jxl', 'iptc-only.jpg', 'large.psb', 'lossless.webp',
            'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'photo.psd', 'resources.psd',
@@ -684,6 +685,17 @@ class Heif(EmbeddedTest):
         iphone = heif_layout_of(self.image('iphone-like.heic'))
         self.assertEqual(iphone['items'][1][0], 1, 'the grid stays in idat')
         self.assertEqual(iphone['data'][iphone['data'].index(b'mdat') - 4:][:4], b'\0\0\0\1', '16-byte mdat header')
+
+    def test_brands_after_the_first_128_bytes_are_read(self):
+        # heif-convert takes no file whose major brand is not HEIF's; heif-info reads it.
+        path = self.image('brands-last.heic')
+        old_blocks = other_blocks(path)
+        status, out, err = self.tag_files('brands-last.heic')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[0], f'changed  images/brands-last.heic{ADDED}')
+        self.assertEqual(keywords(path)[:3], OURS)
+        self.assertEqual(other_blocks(path), old_blocks)
+        subprocess.run(['heif-info', path], capture_output=True, check=True)
 
     def test_untag_leaves_a_file_without_xmp_before_as_it_was(self):
         names = [name for name in HEIF_LAYOUTS if name not in USER_KEYWORDS]

@@ -145,6 +145,17 @@ def make(folder):
     write('several-mdat.heif', heif_layout.mdat_per_item(read('two.heic')))
     files['several-mdat.heif'] = 'the generic brand, an mdat box per item and one more of 8 bytes'
 
+    # An ftyp box of 148 bytes, more than the 128 that the writer once looked at: the HEIF brands first, and
+    # the HEIF brands last alone, behind brands of no one's.
+    heif = heif_layout.parse(photo)
+    others = b''.join(b'qn%02d' % n for n in range(31))
+    heif.ftyp = box(b'ftyp', b'heic\0\0\0\0mif1heic' + others)
+    write('long-ftyp.heic', heif_layout.build(heif))
+    files['long-ftyp.heic'] = 'an ftyp box of 148 bytes'
+    heif.ftyp = box(b'ftyp', b'isom\0\0\0\0' + others + b'mif1heic')
+    write('brands-last.heic', heif_layout.build(heif))
+    files['brands-last.heic'] = 'an ftyp box of 148 bytes, its HEIF brands after byte 128 (heif-convert takes none)'
+
     # A maker's trailer after the last box, which is no box.
     write('trailer.heic', photo + b'QUENLOW MOTION ' + bytes(range(256)) * 16 + b' QUENLOW END')
     files['trailer.heic'] = 'a maker\'s trailer after the last box'
