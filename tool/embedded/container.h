@@ -62,6 +62,11 @@ public:
     // the file's structure where a write moves what other blocks point to.
     virtual std::vector<Block> Blocks(std::string_view file) const = 0;
 
+    // What describes the file's XMP packet in its container, but what a
+    // packet of another length or form changes, in file order: a write that
+    // keeps a packet keeps these. None where nothing describes the packet.
+    virtual std::vector<Block> PacketBlocks(std::string_view /*file*/) const { return {}; }
+
     // Where the file's XMP packet lies in a place of its own length, so that
     // a packet of that length is written over the old one and nothing else
     // moves; nothing where it has no such place.

@@ -55,6 +55,16 @@ std::string_view BoxBytes(std::string_view file, const BoxHeader& box) {
     return file.substr(static_cast<std::size_t>(box.start), static_cast<std::size_t>(box.size));
 }
 
+// An infe's content before its content encoding, and after it.
+std::string_view InfeBefore(std::string_view file, const HeifItem& item) {
+    return file.substr(static_cast<std::size_t>(item.box.ContentStart()),
+                       static_cast<std::size_t>(item.encodingAt - item.box.ContentStart()));
+}
+
+std::string_view InfeAfter(std::string_view file, const HeifItem& item) {
+    return file.substr(static_cast<std::size_t>(item.encodingEnd), static_cast<std::size_t>(item.box.End() - item.encodingEnd));
+}
+
 // Where an item's data lies, as iloc stores it.
 struct Stored {
     std::uint64_t base = 0;
@@ -151,6 +161,15 @@ bool Rewrite::HoldsData(std::size_t box) const {
 
 std::string Rewrite::Run() {
     Place();
+    // A track's item of the same packet goes with it as it is: not taken
+    // out, nor written plain where its own infe says deflate.
+    for (const HeifLocations& movie : _heif.movieLocations)
+        for (const HeifLocation& location : movie.entries) {
+            if (!_heif.HoldsXmp(location)) continue;
+            if (_remove) throw NotWritten("its movie box holds its XMP packet too, which is not taken out");
+            if (!_heif.items[*_heif.xmp].encoding.empty())
+                throw NotWritten("its movie box holds its deflated XMP packet too, which would be written plain");
+        }
     if (_replaced != 0 && Overlapped(_heif, _at, _at + _replaced)) throw EmbeddedError("other data overlaps its XMP packet");
 
     // The meta box's size does not hang on the positions it holds: measured
@@ -221,7 +240,6 @@ std::string Rewrite::Run() {
             if (location.method != 0) continue;
             // A track's item of the same packet goes with it.
             const bool xmp = _heif.HoldsXmp(location);
-            if (xmp && _remove) throw NotWritten("its movie box holds its XMP packet too, which is not taken out");
             std::vector<std::uint64_t> moved;
             for (const HeifExtent& extent : location.extents)
                 moved.push_back(xmp ? _newAt : Moved(_edits, location.Start(extent)));
@@ -352,10 +370,11 @@ std::string Rewrite::ItemList() const {
         if (_heif.xmp != i || item.encoding.empty()) {
             content += BoxBytes(_file, item.box);
         } else {
-            // Written plain: the entry without its content encoding.
-            content += MakeBox("infe", _file.substr(static_cast<std::size_t>(item.box.ContentStart()),
-                                                    static_cast<std::size_t>(item.encodingAt - item.box.ContentStart())),
-                               &item.box);
+            // Written plain: the entry without its content encoding, or with
+            // an empty one where fields follow it (version 1's extension).
+            std::string infe(InfeBefore(_file, item));
+            if (const std::string_view after = InfeAfter(_file, item); !after.empty()) infe += '\0' + std::string(after);
+            content += MakeBox("infe", infe, &item.box);
         }
     }
     if (_newId) content += XmpInfe();
@@ -454,6 +473,18 @@ std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blo
         return out;
     }
     return Rewrite(file, heif, blocks.xmp).Run();
+}
+
+std::vector<Block> HeifContainer::PacketBlocks(std::string_view file) const {
+    const HeifStructure heif(file);
+    if (!heif.xmp) return {};
+    const HeifItem& item = heif.items[*heif.xmp];
+    std::vector<Block> blocks = {{"infe of the XMP item before its content encoding", InfeBefore(file, item)},
+                                 {"infe of the XMP item after its content encoding", InfeAfter(file, item)}};
+    for (const HeifReference& reference : heif.references)
+        if (reference.from == item.id && reference.type == "cdsc")
+            blocks.push_back({"reference cdsc from the XMP item", BoxBytes(file, reference.box)});
+    return blocks;
 }
 
 std::vector<Block> HeifContainer::Blocks(std::string_view file) const {

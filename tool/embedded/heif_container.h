@@ -38,5 +38,7 @@ public:
     // HEIF holds XMP alone: blocks with anything else are refused.
     std::string Write(std::string_view file, const KeywordBlocks& blocks) const override;
     std::vector<Block> Blocks(std::string_view file) const override;
+    // The XMP item's infe but its content encoding, and its cdsc references.
+    std::vector<Block> PacketBlocks(std::string_view file) const override;
     std::optional<XmpPlace> PacketPlace(std::string_view file) const override;
 };

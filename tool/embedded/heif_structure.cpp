@@ -271,6 +271,7 @@ void HeifStructure::ReadItemInfo(std::string_view file, const BoxHeader& box) {
             item.contentType = infe.Text();
             item.encodingAt = infe.At();
             if (!infe.Done()) item.encoding = infe.Text();
+            item.encodingEnd = infe.At();
         }
         if (!ids.insert(item.id).second) throw EmbeddedError("has item " + std::to_string(item.id) + " twice");
         largestId = std::max(largestId, item.id);

@@ -53,7 +53,8 @@ struct HeifItem {
     std::string type;         // infe version 2 on; "mime" for the older versions
     std::string contentType;  // of a MIME item
     std::string encoding;     // its content encoding, "" for none
-    std::uint64_t encodingAt = 0;  // where the content encoding begins, or the box ends without one
+    std::uint64_t encodingAt = 0;   // where the content encoding begins, or the box ends without one
+    std::uint64_t encodingEnd = 0;  // after it and its NUL: where version 1's extension begins
     BoxHeader box;
 
     bool Xmp() const { return type == "mime" && contentType == "application/rdf+xml"; }

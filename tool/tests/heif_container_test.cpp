@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -37,7 +38,20 @@ struct Item {
     std::string type;  // "xmp" for an XMP item
     std::string data;
     std::string encoding = "";  // an XMP item's content encoding
+    unsigned infeVersion = 2;   // 0 and 1 have no item type: a MIME item's
+    std::string infeTail = "";  // what its infe holds after its content encoding
 };
+
+// An item's infe: version 0 and 1 without the item type, an XMP item's with
+// its content type and encoding.
+std::string Infe(const Item& item) {
+    std::string fields = Number(item.id, 2) + "\0\0"s;
+    if (item.infeVersion >= 2) fields += item.type == "xmp" ? "mime" : item.type;
+    fields += "\0"s;
+    if (item.type == "xmp") fields += "application/rdf+xml\0"s;
+    if (!item.encoding.empty() || !item.infeTail.empty()) fields += item.encoding + "\0"s;
+    return FullBox("infe", item.infeVersion, fields + item.infeTail);
+}
 
 struct Reference {
     std::string type;
@@ -62,12 +76,7 @@ struct Layout {
 std::string Heif(const std::vector<Item>& items, const std::vector<Reference>& references, const Layout& layout = {}) {
     const std::string ftyp = Box("ftyp", "heic\0\0\0\0mif1heic"s);
     std::string infos, refs;
-    for (const Item& item : items) {
-        const std::string type = item.type == "xmp" ? "mime" : item.type;
-        infos += FullBox("infe", 2, Number(item.id, 2) + "\0\0"s + type + "\0"s +
-                                        (item.type == "xmp" ? "application/rdf+xml\0"s : "") +
-                                        (item.encoding.empty() ? "" : item.encoding + "\0"s));
-    }
+    for (const Item& item : items) infos += Infe(item);
     for (const Reference& reference : references) {
         std::string to;
         for (const std::uint32_t id : reference.to) to += Number(id, 2);
@@ -187,18 +196,52 @@ TEST(HeifContainer, AQuickTimeListEndingInAZeroIsNoDamage) {
     EXPECT_NE(written.find(movie), std::string::npos);
 }
 
+std::string Deflated(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+TEST(HeifContainer, ADeflatedPacketIsWrittenPlainItsEntryOtherwiseAsItWas) {
+    const HeifContainer heif;
+    // Version 1's extension follows the content encoding, which stays as an empty one.
+    const std::string extension = "fdel" + std::string(9, '\x07');
+    for (const Item& xmp : {Item{2, "xmp", Deflated(kPacket), "deflate", 1, extension},
+                            Item{2, "xmp", Deflated(kPacket), "deflate", 2, ""}}) {
+        const std::string file = Heif({{1, "hvc1", kPixels}, xmp}, {{"cdsc", 2, {1}}});
+        KeywordBlocks blocks;
+        blocks.xmp = kPacket + std::string(50, ' ');
+        const std::string written = heif.Write(file, blocks);
+        EXPECT_EQ(heif.Read(written).xmp, blocks.xmp);
+        Item plain = xmp;
+        plain.encoding = "";
+        EXPECT_NE(written.find(Infe(plain)), std::string::npos) << "version " << xmp.infeVersion;
+        EXPECT_TRUE(SameBlocks(heif.PacketBlocks(file), heif.PacketBlocks(written))) << "version " << xmp.infeVersion;
+        // Its extension lost, the entry fails the proof.
+        plain.infeTail = "";
+        plain.data = *blocks.xmp;
+        if (xmp.infeVersion == 1) {
+            EXPECT_FALSE(SameBlocks(heif.PacketBlocks(file),
+                                    heif.PacketBlocks(Heif({{1, "hvc1", kPixels}, plain}, {{"cdsc", 2, {1}}}))));
+        }
+    }
+}
+
 TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
     const HeifContainer heif;
     // As avifenc gives a sequence's track the file's metadata: its own iloc locates the same packet.
     const std::vector<Item> items = {{1, "hvc1", kPixels}, {2, "xmp", kPacket}};
-    const auto movie = [](std::uint64_t packet) {
+    const auto movie = [](std::uint64_t packet, std::uint64_t length) {
         const std::string iloc = Number(0x4400, 2) + Number(1, 2) + Number(2, 2) + Number(0, 2) + Number(1, 2) +
-                                 Number(packet, 4) + Number(kPacket.size(), 4);
+                                 Number(packet, 4) + Number(length, 4);
         return Box("moov", Box("trak", FullBox("meta", 0, FullBox("iloc", 0, iloc))));
     };
-    const std::string draft = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(0), "", 0});
+    const std::string draft = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(0, 0), "", 0});
     const std::uint64_t packet = MdatContent(draft.substr(0, draft.rfind("mdat") - 4)) + kPixels.size();
-    const std::string file = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(packet), "", 0});
+    const std::string file = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(packet, kPacket.size()), "", 0});
     KeywordBlocks blocks;
     blocks.xmp = kPacket + std::string(100, ' ');
     const std::string written = heif.Write(file, blocks);
@@ -208,6 +251,12 @@ TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
     const HeifLocation& track = structure.movieLocations[0].entries[0];
     EXPECT_EQ(structure.Bytes(written, track, track.extents[0]), *blocks.xmp);
     EXPECT_THROW(heif.Write(file, KeywordBlocks()), NotWritten) << "the track's item would lose its data";
+    // Written plain, the track's own infe would still say deflate.
+    const std::vector<Item> deflated = {{1, "hvc1", kPixels}, {2, "xmp", Deflated(kPacket), "deflate"}};
+    const std::string draftDeflated = Heif(deflated, {{"cdsc", 2, {1}}}, {"", movie(0, 0), "", 0});
+    const std::uint64_t at = MdatContent(draftDeflated.substr(0, draftDeflated.rfind("mdat") - 4)) + kPixels.size();
+    EXPECT_THROW(heif.Write(Heif(deflated, {{"cdsc", 2, {1}}}, {"", movie(at, deflated[1].data.size()), "", 0}), blocks),
+                 NotWritten);
 }
 
 TEST(HeifContainer, WhatAWriteCouldNotKeepIsSkippedAndDamageIsAnError) {
