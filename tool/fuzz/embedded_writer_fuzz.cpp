@@ -9,8 +9,9 @@
 //
 // Two things are held to their promises. The container: a file it reads, it
 // writes again with other keyword blocks (kept, removed, a few bytes, or
-// longer) so that the blocks read back, every other block is as it was and a
-// second write changes no byte, or it refuses; a file it cannot read or
+// longer) so that the blocks read back, every other block is as it was (and
+// what describes a packet that stays) and a second write changes no byte, or
+// it refuses; a file it cannot read or
 // list it refuses, or writes without a fault. The writer: it refuses the
 // file, finds nothing to change, or makes a file that passes its own proof,
 // and a second pass over that file changes nothing.
@@ -118,6 +119,7 @@ void CheckContainer(const Container& container, std::string_view file, unsigned 
         Refused([&] { container.Write(file, blocks); });
         return;
     }
+    const bool hadPacket = blocks.xmp.has_value();
     Choose(blocks.xmp, choice, length, 'x');
     if (const std::optional<XmpPlace> place = container.PacketPlace(file); place && (choice & 3) == 3 && length % 2)
         blocks.xmp = std::string(place->size, 'x');
@@ -133,6 +135,7 @@ void CheckContainer(const Container& container, std::string_view file, unsigned 
         read.photoshop != blocks.photoshop)
         __builtin_trap();
     if (!Same(container.Blocks(written), old)) __builtin_trap();
+    if (hadPacket && blocks.xmp && !Same(container.PacketBlocks(written), container.PacketBlocks(file))) __builtin_trap();
     if (container.Write(written, blocks) != written) __builtin_trap();
 }
 
