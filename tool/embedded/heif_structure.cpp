@@ -1,16 +1,13 @@
 #include "heif_structure.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <set>
 
 #include "container.h"
+#include "decompress.h"
 
 namespace {
 
-// The most an XMP packet inflates to: far beyond any real one.
-constexpr std::size_t kLargestPacket = 64 << 20;
 // Movie boxes nest a few levels (moov, trak, mdia, minf, stbl); deeper is damage.
 constexpr int kDeepest = 8;
 
@@ -95,24 +92,9 @@ unsigned Version(Fields& fields, unsigned most, const std::string& what) {
 
 std::string Inflate(std::string_view data) {
     // "deflate" is zlib's format, as in HTTP; a raw deflate stream is taken too.
-    for (const int window : {15, -15}) {
-        z_stream stream{};
-        if (inflateInit2(&stream, window) != Z_OK) break;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        stream.avail_in = static_cast<uInt>(data.size());
-        std::string packet;
-        char buffer[16384];
-        int status = Z_OK;
-        while (status == Z_OK && packet.size() <= kLargestPacket) {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            status = inflate(&stream, Z_NO_FLUSH);
-            packet.append(buffer, sizeof buffer - stream.avail_out);
-            if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
-        }
-        inflateEnd(&stream);
-        if (status == Z_STREAM_END && stream.avail_in == 0) return packet;
-    }
+    for (const Compression compression : {Compression::Zlib, Compression::RawDeflate})
+        if (std::optional<Decompressed> packet = Decompress(data, compression); packet && packet->used == data.size())
+            return std::move(packet->bytes);
     throw EmbeddedError("its deflated XMP packet is damaged");
 }
 

@@ -1,11 +1,9 @@
 #include "jxl_container.h"
 
-#include <brotli/decode.h>
-
 #include <cstdint>
-#include <memory>
 
 #include "bytes.h"
+#include "decompress.h"
 #include "tool/imageinfo/bmff_box.h"
 
 using namespace std::string_view_literals;
@@ -17,8 +15,6 @@ const std::string_view kCodestreamSignature = "\xFF\x0A"sv;
 const std::string_view kSignatureBox = "\0\0\0\x0CJXL \x0D\x0A\x87\x0A"sv;
 const std::string_view kFileTypeBox = "\0\0\0\x14" "ftypjxl \0\0\0\0jxl "sv;
 constexpr std::size_t kBoxHeader = 8;
-// The most an XMP packet decompresses to: far beyond any real one.
-constexpr std::size_t kLargestPacket = 64 << 20;
 
 struct Layout {
     bool bare = false;  // a codestream without a container
@@ -64,28 +60,12 @@ Layout Parse(std::string_view file) {
     return layout;
 }
 
-std::string Decompress(std::string_view compressed) {
-    const std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
-    if (!decoder) throw EmbeddedError("its brob box cannot be decompressed");
-    std::string packet;
-    auto in = reinterpret_cast<const std::uint8_t*>(compressed.data());
-    std::size_t available = compressed.size();
-    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
-    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && packet.size() <= kLargestPacket) {
-        std::uint8_t buffer[16384];
-        std::uint8_t* out = buffer;
-        std::size_t room = sizeof buffer;
-        result = BrotliDecoderDecompressStream(decoder.get(), &available, &in, &room, &out, nullptr);
-        packet.append(reinterpret_cast<const char*>(buffer), sizeof buffer - room);
-    }
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || available != 0) throw EmbeddedError("its brob box is damaged");
-    return packet;
-}
-
 std::string Packet(std::string_view file, const BoxHeader& box) {
     const std::string_view content = Content(file, box);
-    return box.type == "brob" ? Decompress(content.substr(4)) : std::string(content);
+    if (box.type != "brob") return std::string(content);
+    std::optional<Decompressed> packet = Decompress(content.substr(4), Compression::Brotli);
+    if (!packet || packet->used != content.size() - 4) throw EmbeddedError("its brob box is damaged");
+    return std::move(packet->bytes);
 }
 
 void AppendXml(std::string& out, std::string_view packet) {

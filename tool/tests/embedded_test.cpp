@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tool/embedded/bytes.h"
+#include "tool/embedded/decompress.h"
 #include "tool/embedded/iptc_record.h"
 #include "tool/embedded/jpeg_container.h"
 #include "tool/embedded/jxl_container.h"
@@ -324,6 +325,49 @@ TEST(JxlContainer, ABrotliBoxIsReadAndReplacedByAPlainOne) {
                                            Box("jxlc", kCodestream));
     EXPECT_THROW(jxl.Read(kJxlStart + Box("brob", "xml " + compressed.substr(0, 5)) + Box("jxlc", kCodestream)),
                  EmbeddedError) << "cut short";
+}
+
+TEST(Decompress, AStreamIsTakenWithinItsBoundAndToItsEnd) {
+    const auto deflated = [](const std::string& data, int window) {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY);
+        std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream.avail_in = static_cast<uInt>(data.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+    };
+    const std::string packet = "<x:xmpmeta/>";
+    // "<x/>" compressed by brotli -c.
+    const std::string brotli = "\x8f\x01\x80\x3c\x78\x2f\x3e\x03"s;
+    const struct {
+        const char* what;
+        std::string data;
+        Compression compression;
+        std::optional<std::string> bytes;
+        std::size_t used;
+    } cases[] = {
+        {"zlib's format, then other bytes", deflated(packet, 15) + "rest", Compression::Zlib, packet,
+         deflated(packet, 15).size()},
+        {"a raw deflate stream", deflated(packet, -15), Compression::RawDeflate, packet, deflated(packet, -15).size()},
+        {"Brotli", brotli, Compression::Brotli, "<x/>", brotli.size()},
+        {"cut short", deflated(packet, 15).substr(0, 6), Compression::Zlib, std::nullopt, 0},
+        {"Brotli cut short", brotli.substr(0, 5), Compression::Brotli, std::nullopt, 0},
+        {"a raw stream taken for zlib's", deflated(packet, -15), Compression::Zlib, std::nullopt, 0},
+        {"a byte more than the bound", deflated(std::string(kLargestPacket + 1, ' '), 15), Compression::Zlib,
+         std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Decompressed> got = Decompress(c.data, c.compression);
+        EXPECT_EQ(got ? std::optional<std::string>(got->bytes) : std::nullopt, c.bytes) << c.what;
+        if (got) {
+            EXPECT_EQ(got->used, c.used) << c.what;
+        }
+    }
 }
 
 // An 8x6 grey little-endian TIFF of one strip, with these keyword blocks.
