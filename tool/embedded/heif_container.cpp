@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "bytes.h"
 #include "heif_structure.h"
 #include "md5.h"
 
@@ -13,15 +14,8 @@ const std::string_view kXmpContentType = "application/rdf+xml";
 
 std::string Name(std::uint64_t number) { return std::to_string(number); }
 
-// A number of size bytes (0, 2, 4 or 8), big-endian; false when it does not fit.
-bool AppendNumber(std::string& out, std::uint64_t value, unsigned size) {
-    if (size < 8 && value >> (8 * size) != 0) return false;
-    for (unsigned i = size; i > 0; --i) out += static_cast<char>(value >> (8 * (i - 1)) & 0xFF);
-    return true;
-}
-
 void Append(std::string& out, std::uint64_t value, unsigned size, const std::string& what) {
-    if (!AppendNumber(out, value, size))
+    if (!AppendBig(out, value, size))
         throw NotWritten(what + " would no longer fit its field");
 }
 
@@ -37,12 +31,12 @@ void Put(std::string& out, std::uint64_t at, std::uint64_t value, unsigned size,
 std::string MakeBox(std::string_view type, std::string_view content, const BoxHeader* old = nullptr) {
     std::string out;
     if (old && old->toEnd) {
-        AppendNumber(out, 0, 4);
+        AppendBig(out, 0, 4);
         out += type;
     } else if (old && old->largeSize) {
-        AppendNumber(out, 1, 4);
+        AppendBig(out, 1, 4);
         out += type;
-        AppendNumber(out, 16 + content.size(), 8);
+        AppendBig(out, 16 + content.size(), 8);
     } else {
         Append(out, 8 + content.size(), 4, "a box's size");
         out += type;
@@ -319,10 +313,10 @@ std::string Rewrite::Locations(const std::vector<Stored>& stored) const {
                            const std::vector<HeifExtent>& extents, std::optional<std::uint64_t> length) {
         const std::string what = "the position of item " + Name(id);
         Append(content, id, idWidth, "item ID " + Name(id));
-        if (_heif.ilocVersion != 0) AppendNumber(content, method, 2);
-        AppendNumber(content, 0, 2);
+        if (_heif.ilocVersion != 0) AppendBig(content, method, 2);
+        AppendBig(content, 0, 2);
         Append(content, place.base, _heif.baseSize, what);
-        AppendNumber(content, extents.size(), 2);
+        AppendBig(content, extents.size(), 2);
         for (std::size_t k = 0; k < extents.size(); ++k) {
             Append(content, extents[k].index, _heif.indexSize, what);
             Append(content, place.offsets[k], _heif.offsetSize, what);
@@ -349,9 +343,9 @@ std::string Rewrite::XmpInfe() const {
     for (const HeifItem& item : _heif.items) version = std::max(version, item.version);
     if (*_newId > 0xFFFF) version = 3;
     std::string content;
-    AppendNumber(content, version << 24 | 1, 4);  // hidden, as metadata items are
-    AppendNumber(content, *_newId, version == 3 ? 4 : 2);
-    AppendNumber(content, 0, 2);
+    AppendBig(content, version << 24 | 1, 4);  // hidden, as metadata items are
+    AppendBig(content, *_newId, version == 3 ? 4 : 2);
+    AppendBig(content, 0, 2);
     content += "mime";
     content += '\0';
     content += kXmpContentType;
@@ -363,7 +357,7 @@ std::string Rewrite::ItemList() const {
     const BoxHeader& box = _heif.metaBoxes[*_heif.iinf];
     std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 4));
     const std::size_t count = _heif.items.size() - (_remove && _heif.xmp ? 1 : 0) + (_newId ? 1 : 0);
-    if (!AppendNumber(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw NotWritten("its item list is full");
+    if (!AppendBig(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw NotWritten("its item list is full");
     for (std::size_t i = 0; i < _heif.items.size(); ++i) {
         const HeifItem& item = _heif.items[i];
         if (_heif.xmp == i && _remove) continue;
@@ -390,7 +384,7 @@ std::optional<std::string> Rewrite::References() const {
     if (_heif.iref)
         content = _file.substr(static_cast<std::size_t>(_heif.metaBoxes[*_heif.iref].ContentStart()), 4);
     else
-        AppendNumber(content, version << 24, 4);
+        AppendBig(content, version << 24, 4);
     bool kept = false, dropped = false;
     for (const HeifReference& reference : _heif.references) {
         if (_remove && reference.from == _heif.items[*_heif.xmp].id && reference.type == "cdsc") {
@@ -405,8 +399,8 @@ std::optional<std::string> Rewrite::References() const {
         // describes an item that it does not know as an image, a tone map (tmap) too.
         std::string reference;
         Append(reference, *_newId, width, "item ID " + Name(*_newId) + " in the item references");
-        AppendNumber(reference, 1, 2);
-        AppendNumber(reference, _heif.primary, width);
+        AppendBig(reference, 1, 2);
+        AppendBig(reference, _heif.primary, width);
         content += MakeBox("cdsc", reference);
         kept = true;
     }

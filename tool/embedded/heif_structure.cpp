@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "bytes.h"
 #include "container.h"
 #include "decompress.h"
 
@@ -27,8 +28,7 @@ public:
 
     std::uint64_t Number(unsigned size) {
         Need(size);
-        std::uint64_t value = 0;
-        for (unsigned i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(_file[_at + i]);
+        const std::uint64_t value = BigNumber(_file, static_cast<std::size_t>(_at), size);
         _at += size;
         return value;
     }
