@@ -26,23 +26,13 @@ void Put(std::string& out, std::uint64_t at, std::uint64_t value, unsigned size,
     out.replace(static_cast<std::size_t>(at), size, bytes);
 }
 
-// A box of the type with the content, with a 64-bit size where the old box
-// had one, or none (to the end of the file) where the old box had that.
+// A box of the type with the content, in the header form of the old box
+// where there is one.
 std::string MakeBox(std::string_view type, std::string_view content, const BoxHeader* old = nullptr) {
-    std::string out;
-    if (old && old->toEnd) {
-        AppendBig(out, 0, 4);
-        out += type;
-    } else if (old && old->largeSize) {
-        AppendBig(out, 1, 4);
-        out += type;
-        AppendBig(out, 16 + content.size(), 8);
-    } else {
-        Append(out, 8 + content.size(), 4, "a box's size");
-        out += type;
-    }
-    out += content;
-    return out;
+    std::optional<std::string> out = BoxHeaderBytes(type, content.size(), old);
+    if (!out) throw NotWritten("a box's size would no longer fit its field");
+    *out += content;
+    return std::move(*out);
 }
 
 std::string_view BoxBytes(std::string_view file, const BoxHeader& box) {

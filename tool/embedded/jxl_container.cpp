@@ -68,24 +68,10 @@ std::string Packet(std::string_view file, const BoxHeader& box) {
     return std::move(packet->bytes);
 }
 
+// An xml box of the packet.
 void AppendXml(std::string& out, std::string_view packet) {
-    AppendBig32(out, static_cast<std::uint32_t>(kBoxHeader + packet.size()));
-    out += "xml ";
+    out += *BoxHeaderBytes("xml ", packet.size());
     out += packet;
-}
-
-// A box header with the size stored, for a box that ran to the end of the file and no longer does.
-void AppendHeader(std::string& out, std::string_view type, std::uint64_t content) {
-    if (content <= 0xFFFFFFFFu - kBoxHeader) {
-        AppendBig32(out, static_cast<std::uint32_t>(kBoxHeader + content));
-        out += type;
-        return;
-    }
-    AppendBig32(out, 1);
-    out += type;
-    const std::uint64_t size = content + 16;
-    AppendBig32(out, static_cast<std::uint32_t>(size >> 32));
-    AppendBig32(out, static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
 }
 
 }  // namespace
@@ -113,7 +99,7 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
         out += kSignatureBox;
         out += kFileTypeBox;
         AppendXml(out, *blocks.xmp);
-        AppendHeader(out, "jxlc", file.size());
+        out += *BoxHeaderBytes("jxlc", file.size());
         out += file;
         return out;
     }
@@ -125,7 +111,8 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
             continue;
         }
         if (box.toEnd && added && i == layout.codestreamEnd) {
-            AppendHeader(out, box.type, box.size - box.headerSize);
+            // It ran to the end of the file and no longer does: its size stored.
+            out += *BoxHeaderBytes(box.type, box.size - box.headerSize);
             out += Content(file, box);
         } else {
             out += file.substr(box.start, box.size);

@@ -50,6 +50,23 @@ std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uin
     return boxes;
 }
 
+std::optional<std::string> BoxHeaderBytes(std::string_view type, std::uint64_t size, const BoxHeader* old) {
+    std::string out;
+    if (old && old->toEnd) {
+        AppendBigEndian(out, 0, 4);
+        out += type;
+    } else if (old ? old->largeSize : size > 0xFFFFFFFFu - 8) {
+        AppendBigEndian(out, 1, 4);
+        out += type;
+        AppendBigEndian(out, 16 + size, 8);
+    } else {
+        if (size > 0xFFFFFFFFu - 8) return std::nullopt;
+        AppendBigEndian(out, 8 + size, 4);
+        out += type;
+    }
+    return out;
+}
+
 std::optional<FullBoxHeader> ParseFullBoxHeader(const unsigned char* data, std::size_t available) {
     if (available < 4) return std::nullopt;
     return FullBoxHeader{data[0], static_cast<std::uint32_t>(BigEndian(data + 1, 3))};

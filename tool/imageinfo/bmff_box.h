@@ -42,6 +42,13 @@ std::optional<BoxHeader> ParseBoxHeader(const unsigned char* data, std::size_t a
 std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to,
                                                  bool movieList = false);
 
+// The header of a box of the type (no uuid) around size bytes of content: in
+// the form of the box old where one is given (a 32-bit or a 64-bit size, or
+// none for a box that runs to the end of what holds it), else with a 32-bit
+// size where that holds it and a 64-bit one where not. Nothing where old's
+// 32-bit size cannot hold it.
+std::optional<std::string> BoxHeaderBytes(std::string_view type, std::uint64_t size, const BoxHeader* old = nullptr);
+
 // A full box's version and flags, which lead its content.
 struct FullBoxHeader {
     unsigned version = 0;
