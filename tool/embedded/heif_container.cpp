@@ -117,7 +117,7 @@ private:
 // Where the packet goes: the old one's place, or the end of the last mdat box.
 void Rewrite::Place() {
     if (_heif.xmp) {
-        const HeifLocation& location = _heif.locations[*_heif.xmpLocation];
+        const HeifLocation& location = _heif.locations.entries[*_heif.xmpLocation];
         if (location.method == 1) throw NotWritten("its XMP packet lies in idat, which is not rewritten");
         if (location.extents.size() != 1) throw NotWritten("its XMP packet lies in several extents");
         _at = location.Start(location.extents[0]);
@@ -187,11 +187,11 @@ std::string Rewrite::Run() {
                                               : std::vector<Edit>{metaEdit, packetEdit};
     _newAt = _at + (metaEdit.end <= _at ? metaEdit.Delta() : 0);
     if (_newId) {
-        if (_heif.offsetSize == 0 && _heif.baseSize == 0) throw NotWritten("its item locations hold no positions");
+        if (_heif.locations.offsetSize == 0 && _heif.locations.baseSize == 0) throw NotWritten("its item locations hold no positions");
         // Where the file keeps its items' positions: libheif's files in base_offset.
-        const bool byBase = _heif.baseSize != 0 &&
-                            (_heif.offsetSize == 0 ||
-                             std::any_of(_heif.locations.begin(), _heif.locations.end(),
+        const bool byBase = _heif.locations.baseSize != 0 &&
+                            (_heif.locations.offsetSize == 0 ||
+                             std::any_of(_heif.locations.entries.begin(), _heif.locations.entries.end(),
                                          [](const HeifLocation& l) { return l.method == 0 && l.base != 0; }));
         _newPlace = byBase ? Stored{_newAt, {0}} : Stored{0, {_newAt}};
     }
@@ -239,7 +239,7 @@ std::string Rewrite::Run() {
 
 std::vector<Stored> Rewrite::OldPlaces() const {
     std::vector<Stored> stored;
-    for (const HeifLocation& location : _heif.locations) {
+    for (const HeifLocation& location : _heif.locations.entries) {
         Stored place{location.base, {}};
         for (const HeifExtent& extent : location.extents) place.offsets.push_back(extent.offset);
         stored.push_back(std::move(place));
@@ -249,14 +249,14 @@ std::vector<Stored> Rewrite::OldPlaces() const {
 
 std::vector<Stored> Rewrite::NewPlaces() const {
     std::vector<Stored> stored;
-    for (std::size_t i = 0; i < _heif.locations.size(); ++i) {
-        const HeifLocation& location = _heif.locations[i];
+    for (std::size_t i = 0; i < _heif.locations.entries.size(); ++i) {
+        const HeifLocation& location = _heif.locations.entries[i];
         std::vector<std::uint64_t> moved;
         for (const HeifExtent& extent : location.extents)
             moved.push_back(location.method == 1 ? location.Start(extent)
                             : _heif.xmpLocation == i ? _newAt
                                                      : Moved(_edits, location.Start(extent)));
-        stored.push_back(Follow(location, moved, _heif.baseSize, _heif.offsetSize));
+        stored.push_back(Follow(location, moved, _heif.locations.baseSize, _heif.locations.offsetSize));
     }
     return stored;
 }
@@ -294,34 +294,34 @@ Stored Rewrite::Follow(const HeifLocation& location, const std::vector<std::uint
 
 std::string Rewrite::Locations(const std::vector<Stored>& stored) const {
     const BoxHeader& box = _heif.metaBoxes[*_heif.iloc];
-    const unsigned idWidth = _heif.ilocVersion < 2 ? 2 : 4;
+    const unsigned idWidth = _heif.locations.version < 2 ? 2 : 4;
     // Its version, flags and field sizes as they were.
     std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 6));
-    const std::size_t count = _heif.locations.size() - (_remove && _heif.xmpLocation ? 1 : 0) + (_newId ? 1 : 0);
+    const std::size_t count = _heif.locations.entries.size() - (_remove && _heif.xmpLocation ? 1 : 0) + (_newId ? 1 : 0);
     Append(content, count, idWidth, "the number of item locations");
     const auto entry = [&](std::uint32_t id, std::uint16_t method, const Stored& place,
                            const std::vector<HeifExtent>& extents, std::optional<std::uint64_t> length) {
         const std::string what = "the position of item " + Name(id);
         Append(content, id, idWidth, "item ID " + Name(id));
-        if (_heif.ilocVersion != 0) AppendBig(content, method, 2);
+        if (_heif.locations.version != 0) AppendBig(content, method, 2);
         AppendBig(content, 0, 2);
-        Append(content, place.base, _heif.baseSize, what);
+        Append(content, place.base, _heif.locations.baseSize, what);
         AppendBig(content, extents.size(), 2);
         for (std::size_t k = 0; k < extents.size(); ++k) {
-            Append(content, extents[k].index, _heif.indexSize, what);
-            Append(content, place.offsets[k], _heif.offsetSize, what);
-            Append(content, length.value_or(extents[k].length), _heif.lengthSize, "the length of item " + Name(id));
+            Append(content, extents[k].index, _heif.locations.indexSize, what);
+            Append(content, place.offsets[k], _heif.locations.offsetSize, what);
+            Append(content, length.value_or(extents[k].length), _heif.locations.lengthSize, "the length of item " + Name(id));
         }
     };
-    for (std::size_t i = 0; i < _heif.locations.size(); ++i) {
-        const HeifLocation& location = _heif.locations[i];
+    for (std::size_t i = 0; i < _heif.locations.entries.size(); ++i) {
+        const HeifLocation& location = _heif.locations.entries[i];
         const bool xmp = _heif.xmpLocation == i;
         if (xmp && _remove) continue;
         entry(location.item, location.methodField, stored[i], location.extents,
               xmp ? std::optional<std::uint64_t>(_packet.size()) : std::nullopt);
     }
     if (_newId) {
-        if (_heif.lengthSize == 0) throw NotWritten("its item locations hold no lengths");
+        if (_heif.locations.lengthSize == 0) throw NotWritten("its item locations hold no lengths");
         entry(*_newId, 0, _newPlace, {HeifExtent{}}, _packet.size());
     }
     return MakeBox("iloc", content, &box);
@@ -421,7 +421,7 @@ std::string Rewrite::Meta(const std::vector<Stored>& stored) const {
 // The old packet's length, where a packet of that length takes its place.
 std::optional<std::size_t> Room(const HeifStructure& heif) {
     if (!heif.xmp || heif.items[*heif.xmp].encoding != "") return std::nullopt;
-    const HeifLocation& location = heif.locations[*heif.xmpLocation];
+    const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
     if (location.method != 0 || location.extents.size() != 1) return std::nullopt;
     const std::uint64_t start = location.Start(location.extents[0]);
     const std::uint64_t end = start + location.extents[0].length;
@@ -451,7 +451,7 @@ std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blo
     const HeifStructure heif(file);
     if (!heif.xmp && !blocks.xmp) return std::string(file);
     if (blocks.xmp && Room(heif) == blocks.xmp->size()) {
-        const HeifLocation& location = heif.locations[*heif.xmpLocation];
+        const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
         std::string out(file);
         out.replace(static_cast<std::size_t>(location.Start(location.extents[0])), blocks.xmp->size(), *blocks.xmp);
         return out;
@@ -510,9 +510,9 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
                 const BoxHeader& child = heif.metaBoxes[k];
                 const std::string childName = "meta box " + child.type;
                 if (k == heif.iloc) {
-                    blocks.push_back({childName + ": version " + Name(heif.ilocVersion) + ", field sizes " +
-                                          Name(heif.offsetSize) + " " + Name(heif.lengthSize) + " " +
-                                          Name(heif.baseSize) + " " + Name(heif.indexSize),
+                    blocks.push_back({childName + ": version " + Name(heif.locations.version) + ", field sizes " +
+                                          Name(heif.locations.offsetSize) + " " + Name(heif.locations.lengthSize) + " " +
+                                          Name(heif.locations.baseSize) + " " + Name(heif.locations.indexSize),
                                       file.substr(static_cast<std::size_t>(child.ContentStart() + 1), 3)});
                 } else if (k == heif.iinf) {
                     blocks.push_back({childName + ": version " + Name(heif.iinfVersion),
@@ -567,9 +567,9 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
     }
     if (heif.trailer < file.size()) blocks.push_back({"data after the last box", file.substr(static_cast<std::size_t>(heif.trailer))});
 
-    for (std::size_t i = 0; i < heif.locations.size(); ++i) {
+    for (std::size_t i = 0; i < heif.locations.entries.size(); ++i) {
         if (i == xmpLocation) continue;
-        const HeifLocation& location = heif.locations[i];
+        const HeifLocation& location = heif.locations.entries[i];
         const std::string name = "item " + Name(location.item);
         std::string indexes;
         for (const HeifExtent& extent : location.extents) indexes += " " + Name(extent.index);

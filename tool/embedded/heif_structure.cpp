@@ -129,7 +129,7 @@ HeifStructure::HeifStructure(std::string_view file) {
     ReadMeta(file);
     for (const BoxHeader& box : top)
         if (box.type == "moov") ReadMovie(file, box.ContentStart(), box.End(), 0);
-    CheckLocations(locations, false);
+    CheckLocations(locations.entries, false);
     for (const HeifLocations& movie : movieLocations) CheckLocations(movie.entries, true);
     for (const HeifChunkTable& table : chunkTables)
         for (std::size_t k = 0; k < table.offsets.size(); ++k) {
@@ -185,15 +185,9 @@ void HeifStructure::ReadMeta(std::string_view file) {
     if (!iinf || !iloc) throw EmbeddedError("has no item list or no item locations");
     ReadItemInfo(file, metaBoxes[*iinf]);
     if (iref) ReadReferences(file, metaBoxes[*iref]);
-    HeifLocations read = ReadLocations(file, metaBoxes[*iloc]);
-    ilocVersion = read.version;
-    offsetSize = read.offsetSize;
-    lengthSize = read.lengthSize;
-    baseSize = read.baseSize;
-    indexSize = read.indexSize;
-    locations = std::move(read.entries);
+    locations = ReadLocations(file, metaBoxes[*iloc]);
     std::set<std::uint32_t> ids;
-    for (const HeifLocation& location : locations) {
+    for (const HeifLocation& location : locations.entries) {
         if (!ids.insert(location.item).second) throw EmbeddedError("locates item " + std::to_string(location.item) + " twice");
         largestId = std::max(largestId, location.item);
     }
@@ -360,8 +354,8 @@ void HeifStructure::FindXmp() {
     else if (!ofFile.empty()) xmp = ofFile.front();
     if (!xmp) return;
     const std::uint32_t id = items[*xmp].id;
-    for (std::size_t i = 0; i < locations.size(); ++i)
-        if (locations[i].item == id) xmpLocation = i;
+    for (std::size_t i = 0; i < locations.entries.size(); ++i)
+        if (locations.entries[i].item == id) xmpLocation = i;
     if (!xmpLocation) throw EmbeddedError("its XMP item has no data");
     if (items[*xmp].encoding != "" && items[*xmp].encoding != "deflate")
         throw NotWritten("its XMP packet is stored with the content encoding " + items[*xmp].encoding +
@@ -444,8 +438,8 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::DataRanges(b
         for (const HeifExtent& extent : location.extents)
             ranges.emplace_back(location.Start(extent), location.Start(extent) + extent.length);
     };
-    for (std::size_t i = 0; i < locations.size(); ++i)
-        if (xmp || xmpLocation != i) add(locations[i]);
+    for (std::size_t i = 0; i < locations.entries.size(); ++i)
+        if (xmp || xmpLocation != i) add(locations.entries[i]);
     for (const HeifLocations& movie : movieLocations)
         for (const HeifLocation& location : movie.entries)
             if (xmp || !HoldsXmp(location)) add(location);
@@ -457,7 +451,7 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::DataRanges(b
 
 bool HeifStructure::HoldsXmp(const HeifLocation& location) const {
     if (!xmpLocation || location.method != 0 || location.extents.size() != 1) return false;
-    const HeifLocation& packet = locations[*xmpLocation];
+    const HeifLocation& packet = locations.entries[*xmpLocation];
     return packet.method == 0 && packet.extents.size() == 1 &&
            location.Start(location.extents[0]) == packet.Start(packet.extents[0]) &&
            location.extents[0].length == packet.extents[0].length;
@@ -479,7 +473,7 @@ std::string_view HeifStructure::Bytes(std::string_view file, const HeifLocation&
 }
 
 std::string HeifXmpPacket(std::string_view file, const HeifStructure& heif) {
-    const HeifLocation& location = heif.locations[*heif.xmpLocation];
+    const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
     std::string packet;
     for (const HeifExtent& extent : location.extents) {
         if (extent.length > kLargestPacket - packet.size()) throw EmbeddedError("its XMP packet is too large");

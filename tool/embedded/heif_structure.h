@@ -85,9 +85,7 @@ struct HeifStructure {
     std::vector<BoxHeader> metaBoxes;
     std::optional<std::size_t> iloc, iinf, iref, idat;  // their indexes in metaBoxes
 
-    unsigned ilocVersion = 0;
-    unsigned offsetSize = 0, lengthSize = 0, baseSize = 0, indexSize = 0;
-    std::vector<HeifLocation> locations;  // in iloc's order
+    HeifLocations locations;  // iloc's
     unsigned iinfVersion = 0;
     std::vector<HeifItem> items;  // in iinf's order
     unsigned irefVersion = 0;
@@ -101,7 +99,7 @@ struct HeifStructure {
     std::vector<HeifLocations> movieLocations;
 
     // The XMP item of the primary image (its cdsc reference names it), or of
-    // the file (no reference at all): indexes into items and locations.
+    // the file (no reference at all): indexes into items and locations' entries.
     std::optional<std::size_t> xmp;
     std::optional<std::size_t> xmpLocation;
 
