@@ -479,25 +479,12 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
 
     // What each mdat box holds of item and track data, the XMP packet's too.
     std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> held(heif.top.size());
-    const auto hold = [&](std::uint64_t start, std::uint64_t length) {
-        if (length == 0) return;
-        if (const auto box = heif.TopBoxHolding(start, start + length)) held[*box].emplace_back(start, start + length);
-    };
+    for (const auto& [start, end] : heif.DataRanges(true))
+        if (const auto box = heif.TopBoxHolding(start, end); box && end != start) held[*box].emplace_back(start, end);
     // The positions that follow the data, by the top-level box that holds them.
     std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> positions(heif.top.size());
-    const auto position = [&](std::uint64_t start, std::uint64_t length) {
-        if (const auto box = heif.TopBoxHolding(start, start + length)) positions[*box].emplace_back(start, start + length);
-    };
-    for (const auto& [start, end] : heif.DataRanges(true)) hold(start, end - start);
-    for (const HeifLocations& movie : heif.movieLocations)
-        for (const HeifLocation& location : movie.entries) {
-            if (location.method != 0) continue;
-            if (movie.baseSize != 0) position(location.baseAt, movie.baseSize);
-            if (movie.offsetSize != 0)
-                for (const std::uint64_t at : location.offsetsAt) position(at, movie.offsetSize);
-            if (heif.HoldsXmp(location) && movie.lengthSize != 0) position(location.lengthsAt[0], movie.lengthSize);
-        }
-    for (const HeifChunkTable& table : heif.chunkTables) position(table.entries, table.width * table.offsets.size());
+    for (const auto& [start, end] : heif.MoviePositions())
+        if (const auto box = heif.TopBoxHolding(start, end)) positions[*box].emplace_back(start, end);
 
     for (std::size_t i = 0; i < heif.top.size(); ++i) {
         const BoxHeader& box = heif.top[i];

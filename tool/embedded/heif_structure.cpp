@@ -141,15 +141,7 @@ HeifStructure::HeifStructure(std::string_view file) {
         }
     FindXmp();
     // The positions in a movie box follow a write; data over them would change with them.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> positions;
-    for (const HeifLocations& movie : movieLocations)
-        for (const HeifLocation& location : movie.entries) {
-            positions.emplace_back(location.baseAt, location.baseAt + movie.baseSize);
-            for (const std::uint64_t at : location.offsetsAt) positions.emplace_back(at, at + movie.offsetSize);
-            if (HoldsXmp(location)) positions.emplace_back(location.lengthsAt[0], location.lengthsAt[0] + movie.lengthSize);
-        }
-    for (const HeifChunkTable& table : chunkTables)
-        positions.emplace_back(table.entries, table.entries + table.width * table.offsets.size());
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> positions = MoviePositions();
     for (const auto& [start, end] : DataRanges(true))
         for (const auto& [at, after] : positions)
             if (at < end && start < after) throw EmbeddedError("has data over the positions of its movie box");
@@ -447,6 +439,23 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::DataRanges(b
         for (std::size_t k = 0; k < table.offsets.size(); ++k)
             if (table.lengths[k] != 0) ranges.emplace_back(table.offsets[k], table.offsets[k] + table.lengths[k]);
     return ranges;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::MoviePositions() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> positions;
+    const auto add = [&](std::uint64_t at, unsigned size) {
+        if (size != 0) positions.emplace_back(at, at + size);
+    };
+    for (const HeifLocations& movie : movieLocations)
+        for (const HeifLocation& location : movie.entries) {
+            if (location.method != 0) continue;
+            add(location.baseAt, movie.baseSize);
+            for (const std::uint64_t at : location.offsetsAt) add(at, movie.offsetSize);
+            if (HoldsXmp(location)) add(location.lengthsAt[0], movie.lengthSize);
+        }
+    for (const HeifChunkTable& table : chunkTables)
+        positions.emplace_back(table.entries, table.entries + table.width * table.offsets.size());
+    return positions;
 }
 
 bool HeifStructure::HoldsXmp(const HeifLocation& location) const {

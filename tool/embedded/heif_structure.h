@@ -108,6 +108,11 @@ struct HeifStructure {
     // the XMP item's but with xmp.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRanges(bool xmp) const;
 
+    // Where the movie box holds positions that a write rewrites, [start, end)
+    // each: the base and extent offsets of construction method 0, the length
+    // of a track's item of the XMP packet, the chunk offsets.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> MoviePositions() const;
+
     // Whether a location of a movie box's meta box is the XMP item's packet
     // (avifenc's sequences give their track the file's metadata): its one
     // extent is the XMP item's.
