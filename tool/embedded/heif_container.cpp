@@ -55,6 +55,24 @@ struct Stored {
     std::vector<std::uint64_t> offsets;
 };
 
+// The XMP packet's one extent in the file, and the mdat box that holds it
+// (its index in top): the place a new packet takes. A packet elsewhere
+// throws: a write cannot take its place.
+struct OldPacket {
+    std::uint64_t start = 0, length = 0;
+    std::size_t host = 0;
+};
+
+OldPacket OldPacketOf(const HeifStructure& heif) {
+    const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
+    if (location.method == 1) throw NotWritten("its XMP packet lies in idat, which is not rewritten");
+    if (location.extents.size() != 1) throw NotWritten("its XMP packet lies in several extents");
+    const std::uint64_t start = location.Start(location.extents[0]), length = location.extents[0].length;
+    const std::optional<std::size_t> host = heif.TopBoxHolding(start, start + length);
+    if (!host || heif.top[*host].type != "mdat") throw EmbeddedError("its XMP packet lies outside the mdat boxes");
+    return {start, length, *host};
+}
+
 // Whether other data than the XMP packet lies in [start, end).
 bool Overlapped(const HeifStructure& heif, std::uint64_t start, std::uint64_t end) {
     for (const auto& [dataStart, dataEnd] : heif.DataRanges(false))
@@ -117,14 +135,10 @@ private:
 // Where the packet goes: the old one's place, or the end of the last mdat box.
 void Rewrite::Place() {
     if (_heif.xmp) {
-        const HeifLocation& location = _heif.locations.entries[*_heif.xmpLocation];
-        if (location.method == 1) throw NotWritten("its XMP packet lies in idat, which is not rewritten");
-        if (location.extents.size() != 1) throw NotWritten("its XMP packet lies in several extents");
-        _at = location.Start(location.extents[0]);
-        _replaced = location.extents[0].length;
-        const std::optional<std::size_t> host = _heif.TopBoxHolding(_at, _at + _replaced);
-        if (!host || _heif.top[*host].type != "mdat") throw EmbeddedError("its XMP packet lies outside the mdat boxes");
-        _host = *host;
+        const OldPacket old = OldPacketOf(_heif);
+        _at = old.start;
+        _replaced = old.length;
+        _host = old.host;
         return;
     }
     const auto last = std::find_if(_heif.top.rbegin(), _heif.top.rend(),
@@ -418,16 +432,17 @@ std::string Rewrite::Meta(const std::vector<Stored>& stored) const {
     return MakeBox("meta", content, &meta);
 }
 
-// The old packet's length, where a packet of that length takes its place.
-std::optional<std::size_t> Room(const HeifStructure& heif) {
+// The old packet's place, where a plain packet of its length takes it and
+// nothing else moves: none where it is deflated, overlapped, or where a
+// write could not take it at all (which the write then says).
+std::optional<OldPacket> Room(const HeifStructure& heif) {
     if (!heif.xmp || heif.items[*heif.xmp].encoding != "") return std::nullopt;
-    const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
-    if (location.method != 0 || location.extents.size() != 1) return std::nullopt;
-    const std::uint64_t start = location.Start(location.extents[0]);
-    const std::uint64_t end = start + location.extents[0].length;
-    const std::optional<std::size_t> host = heif.TopBoxHolding(start, end);
-    if (!host || heif.top[*host].type != "mdat" || Overlapped(heif, start, end)) return std::nullopt;
-    return static_cast<std::size_t>(location.extents[0].length);
+    try {
+        const OldPacket old = OldPacketOf(heif);
+        if (!Overlapped(heif, old.start, old.start + old.length)) return old;
+    } catch (const EmbeddedError&) {
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -440,9 +455,9 @@ KeywordBlocks HeifContainer::Read(std::string_view file) const {
 }
 
 std::optional<XmpPlace> HeifContainer::PacketPlace(std::string_view file) const {
-    const std::optional<std::size_t> room = Room(HeifStructure(file));
+    const std::optional<OldPacket> room = Room(HeifStructure(file));
     if (!room) return std::nullopt;
-    return XmpPlace{*room};
+    return XmpPlace{static_cast<std::size_t>(room->length)};
 }
 
 std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
@@ -450,10 +465,9 @@ std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blo
     if (blocks.xmp && blocks.xmp->empty()) throw EmbeddedError("an XMP packet of no bytes is not an item");
     const HeifStructure heif(file);
     if (!heif.xmp && !blocks.xmp) return std::string(file);
-    if (blocks.xmp && Room(heif) == blocks.xmp->size()) {
-        const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
+    if (const std::optional<OldPacket> room = Room(heif); blocks.xmp && room && room->length == blocks.xmp->size()) {
         std::string out(file);
-        out.replace(static_cast<std::size_t>(location.Start(location.extents[0])), blocks.xmp->size(), *blocks.xmp);
+        out.replace(static_cast<std::size_t>(room->start), blocks.xmp->size(), *blocks.xmp);
         return out;
     }
     return Rewrite(file, heif, blocks.xmp).Run();
