@@ -11,12 +11,12 @@
 // The structure of a HEIF file (HEIC, HEIF, AVIF and their image sequences)
 // that keywords inside it depend on: the top-level boxes, the meta box's
 // items (iinf), their references (iref), where their data lies (iloc), and
-// the chunk offsets of a movie box, which point into the file as iloc does.
-// Read and checked as a whole: what a rewrite could not follow (items whose
-// data lies in other files, runs to the file's end or is built from other
-// items', movie fragments, a packet of an encoding not read) throws
-// NotWritten, anything damaged (data outside the file's boxes, say)
-// EmbeddedError.
+// the chunk offsets and iloc boxes of a movie box, which point into the file
+// as the meta box's iloc does. Read and checked as a whole: what a rewrite
+// could not follow (items whose data lies in other files, runs to the file's
+// end or is built from other items', movie fragments, a track's stz2 or
+// saio, a packet of an encoding not read) throws NotWritten, anything
+// damaged (data outside the file's boxes, say) EmbeddedError.
 
 // One piece of an item's data: in the file, or in idat for construction method 1.
 struct HeifExtent {
@@ -91,7 +91,9 @@ struct HeifStructure {
     unsigned irefVersion = 0;
     std::vector<HeifReference> references;  // in iref's order
     std::uint32_t primary = 0;
-    std::uint32_t largestId = 0;  // of items and entity groups, which share the IDs
+    // The largest ID the meta box names: of items, entity groups (which
+    // share the IDs) and the items that references and properties name.
+    std::uint32_t largestId = 0;
     std::vector<HeifChunkTable> chunkTables;
     // The iloc boxes of a movie box's meta boxes (a track's, as avifenc
     // writes them): their positions of construction method 0 point into the

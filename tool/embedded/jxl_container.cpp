@@ -24,11 +24,11 @@ struct Layout {
     bool reconstruction = false;                 // a jbrd box
 };
 
-// A brob box's content: the type of the box it compresses, then the Brotli stream.
 std::string_view Content(std::string_view file, const BoxHeader& box) {
     return file.substr(box.ContentStart(), box.End() - box.ContentStart());
 }
 
+// A brob box's content: the type of the box it compresses, then the Brotli stream.
 bool IsCompressed(std::string_view file, const BoxHeader& box, std::string_view type) {
     return box.type == "brob" && StartsWith(Content(file, box), type);
 }
