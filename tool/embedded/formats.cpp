@@ -53,7 +53,7 @@ EmbeddedFormat IsoMediaOf(std::string_view head) {
     if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
     const std::optional<FileType> type =
         LeadingFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
-    if (type && type->NamesHeifImages()) return Named(kHeifFormat, type->Has("avif") || type->Has("avis") ? "AVIF" : "HEIF");
+    if (type && type->NamesHeifImages()) return Named(kHeifFormat, type->NamesAvif() ? "AVIF" : "HEIF");
     return {"ISO media file", nullptr};
 }
 

@@ -77,10 +77,13 @@ bool FileType::Has(std::string_view brand) const {
 }
 
 bool FileType::NamesHeifImages() const {
-    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix", "heim", "heis",
-                                               "hevc", "hevx", "hevm", "hevs", "avif", "avis", "avio"};
-    return std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
+    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix",
+                                               "heim", "heis", "hevc", "hevx", "hevm", "hevs"};
+    return NamesAvif() ||
+           std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
 }
+
+bool FileType::NamesAvif() const { return Has("avif") || Has("avis") || Has("avio"); }
 
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size) {
     if (size < 8 || size % 4 != 0) return std::nullopt;

@@ -67,8 +67,9 @@ struct FileType {
     // The brands say the file holds HEIF image items: still images or image
     // sequences, of any coding (mif1, mif2, msf1, MIAF's miaf), HEVC (heic,
     // heix, heim, heis and the sequences' hevc, hevx, hevm, hevs) or AV1
-    // (avif, avis, avio).
+    // (avif, avis, avio: NamesAvif).
     bool NamesHeifImages() const;
+    bool NamesAvif() const;
 };
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size);
 

@@ -9,6 +9,7 @@
 
 #include "tool/embedded/bytes.h"
 #include "tool/embedded/decompress.h"
+#include "tool/embedded/formats.h"
 #include "tool/embedded/iptc_record.h"
 #include "tool/embedded/jpeg_container.h"
 #include "tool/embedded/jxl_container.h"
@@ -367,6 +368,20 @@ TEST(Decompress, AStreamIsTakenWithinItsBoundAndToItsEnd) {
         if (got) {
             EXPECT_EQ(got->used, c.used) << c.what;
         }
+    }
+}
+
+TEST(FormatOf, IsoMediaFilesByTheirBrands) {
+    const struct {
+        std::string brands;  // major, then compatible
+        std::string name;
+    } cases[] = {
+        {"heic" "mif1", "HEIF"}, {"mif1" "avif", "AVIF"}, {"avis" "msf1", "AVIF"},
+        {"avio" "mif1", "AVIF"}, {"crx " "isom", "camera raw"}, {"isom" "mp41", "video"},
+    };
+    for (const auto& c : cases) {
+        const std::string head = Box("ftyp", c.brands.substr(0, 4) + "\0\0\0\0"s + c.brands.substr(4));
+        EXPECT_EQ(FormatOf(head, "a.heic").name, c.name) << c.brands;
     }
 }
 
