@@ -38,6 +38,11 @@ struct KeywordBlocks {
 struct XmpPlace {
     std::size_t size = 0;
     const char* keptBy = nullptr;
+
+    // Why a packet of another size is not written where keptBy keeps it.
+    std::string SizeKept() const {
+        return std::string("its XMP packet must keep its size for ") + keptBy + ", " + std::to_string(size) + " bytes";
+    }
 };
 
 // One block of a file, for comparing a file before and after a write.

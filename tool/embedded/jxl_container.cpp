@@ -89,8 +89,7 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
     const Layout layout = Parse(file);
     if (const std::optional<XmpPlace> place = PacketPlace(file);
         place && (!blocks.xmp || blocks.xmp->size() != place->size))
-        throw NotWritten("its XMP packet must keep its size of " + std::to_string(place->size) + " bytes for " +
-                         place->keptBy);
+        throw NotWritten(place->SizeKept());
     std::string out;
     out.reserve(file.size() + kSignatureBox.size() + kFileTypeBox.size() + 2 * kBoxHeader +
                 (blocks.xmp ? blocks.xmp->size() : 0));

@@ -216,9 +216,7 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
             const std::string tight = TightXmp(data, about);
             std::optional<std::string> padded = PaddedXmp(tight, place->size);
             if (!padded)
-                throw NotWritten(std::string("its XMP packet must keep its size for ") + place->keptBy + ", " +
-                                 std::to_string(place->size) + " bytes, and the keywords need " +
-                                 std::to_string(tight.size()));
+                throw NotWritten(place->SizeKept() + ", and the keywords need " + std::to_string(tight.size()));
             blocks.xmp = std::move(*padded);
         } else if (!data.empty()) {
             SplitPackets packets = SplitXmp(data, format.xmpLimit, about);
