@@ -50,9 +50,9 @@ EmbeddedFormat TiffOf(std::string_view head, const std::filesystem::path& file) 
 // An ISO media file: HEIF and AVIF by their brands. Canon's CR3 holds a table
 // of absolute offsets, its keywords stay in sidecars; no other kind is written.
 EmbeddedFormat IsoMediaOf(std::string_view head) {
-    if (At(head, 8, "crx "sv)) return {"camera raw", nullptr};
-    const std::optional<FileType> type =
-        LeadingFileType(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+    const auto* data = reinterpret_cast<const unsigned char*>(head.data());
+    if (IsCanonRawStart(data, head.size())) return {"camera raw", nullptr};
+    const std::optional<FileType> type = LeadingFileType(data, head.size());
     if (type && type->NamesHeifImages()) return Named(kHeifFormat, type->NamesAvif() ? "AVIF" : "HEIF");
     return {"ISO media file", nullptr};
 }
@@ -79,8 +79,7 @@ EmbeddedFormat FormatOf(std::string_view head, const std::filesystem::path& file
     if (StartsWith(head, "RIFF"sv) && At(head, 8, "WEBP"sv)) return WrittenFormats()[kWebpFormat];
     if (StartsWith(head, "II*\0"sv) || StartsWith(head, "MM\0*"sv)) return TiffOf(head, file);
     // Videos, whose keywords go into sidecars, before the ISO media files that are written.
-    const auto* data = reinterpret_cast<const unsigned char*>(head.data());
-    if (IsMovieStart(data, head.size()) || StartsWith(head, "\x1A\x45\xDF\xA3"sv)) return {"video", nullptr};
+    if (IsVideoStart(reinterpret_cast<const unsigned char*>(head.data()), head.size())) return {"video", nullptr};
     if (At(head, 4, "ftyp"sv)) return IsoMediaOf(head);
     // The rest by name only, for the user.
     if (StartsWith(head, "II+\0"sv) || StartsWith(head, "MM\0+"sv)) return {"BigTIFF", nullptr};

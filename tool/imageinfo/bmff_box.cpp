@@ -1,6 +1,7 @@
 #include "bmff_box.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -102,10 +103,14 @@ bool IsMovieStart(const unsigned char* data, std::size_t size) {
         // The brands the given bytes hold, whole ones.
         const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(box->size, size) - box->headerSize);
         const auto type = ParseFileType(data + box->headerSize, held / 4 * 4);
-        return type && !type->NamesHeifImages() && !type->Has("crx ");
+        return type && !type->NamesHeifImages() && !IsCanonRawStart(data, size);
     }
     return std::find(std::begin(kQuickTimeFirstBoxes), std::end(kQuickTimeFirstBoxes), box->type) !=
            std::end(kQuickTimeFirstBoxes);
+}
+
+bool IsCanonRawStart(const unsigned char* data, std::size_t size) {
+    return size >= 12 && std::memcmp(data + 4, "ftypcrx ", 8) == 0;
 }
 
 std::optional<FileType> LeadingFileType(const unsigned char* data, std::size_t size) {

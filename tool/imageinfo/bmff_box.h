@@ -80,6 +80,11 @@ std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t siz
 // one of QuickTime's own. Brands beyond the given bytes are not looked at.
 bool IsMovieStart(const unsigned char* data, std::size_t size);
 
+// Whether a file whose first size bytes are given is Canon's CR3: an ftyp box
+// whose major brand is crx. It is read for its Exif and written nowhere, not
+// as an image of HEIF's.
+bool IsCanonRawStart(const unsigned char* data, std::size_t size);
+
 // The ftyp box that a file starts with, read from its first size bytes:
 // nothing when the file starts otherwise or the box does not fit in them.
 std::optional<FileType> LeadingFileType(const unsigned char* data, std::size_t size);

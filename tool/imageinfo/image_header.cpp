@@ -23,11 +23,7 @@ bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix,
     return size >= offset + length && std::memcmp(data + offset, prefix, length) == 0;
 }
 
-// A box of type ftyp whose major brand is a camera maker's: CR3 is read for
-// its EXIF, not as an image item of HEIF.
-bool IsCanonRawBox(const unsigned char* data, std::size_t size) {
-    return StartsWith(data, size, "ftyp", 4) && StartsWith(data, size, "crx ", 8);
-}
+bool IsMatroskaStart(const unsigned char* data, std::size_t size) { return StartsWith(data, size, "\x1A\x45\xDF\xA3"); }
 
 bool ForExiv2(const unsigned char* data, std::size_t size) {
     using namespace std::string_view_literals;
@@ -42,10 +38,14 @@ bool ForExiv2(const unsigned char* data, std::size_t size) {
     for (const std::string_view signature : kSignatures)
         if (size >= signature.size() && std::memcmp(data, signature.data(), signature.size()) == 0) return true;
     if (StartsWith(data, size, "RIFF") && StartsWith(data, size, "WEBP", 8)) return true;
-    return IsCanonRawBox(data, size);
+    return IsCanonRawStart(data, size);
 }
 
 }  // namespace
+
+bool IsVideoStart(const unsigned char* data, std::size_t size) {
+    return IsMovieStart(data, size) || IsMatroskaStart(data, size);
+}
 
 FileBytes::FileBytes(const unsigned char* data, std::size_t size) : _data(data), _size(size), _complete(true) {}
 
@@ -106,7 +106,7 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     if (StartsWith(data, size, "GIF87a") || StartsWith(data, size, "GIF89a")) return ReadGif(bytes);
     if (StartsWith(data, size, "8BPS")) return ReadPsd(bytes);
     if (StartsWith(data, size, "#?RADIANCE\n") || StartsWith(data, size, "#?RGBE\n")) return ReadHdr(bytes);
-    if (StartsWith(data, size, "\x1A\x45\xDF\xA3")) return ReadMatroska(bytes);
+    if (IsMatroskaStart(data, size)) return ReadMatroska(bytes);
     // TGA has no signature and is tried last.
     return ReadTga(bytes);
 }

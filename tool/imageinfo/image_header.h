@@ -44,6 +44,10 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
 // The same for a whole file held in memory.
 ImageHeaderResult ReadImageHeaderInMemory(std::string_view file);
 
+// Whether a file's first size bytes start a video, which ReadImageHeader
+// reads with its own video readers: a movie (IsMovieStart), Matroska or WebM.
+bool IsVideoStart(const unsigned char* data, std::size_t size);
+
 // The name extensions, lower case with the dot, of the files ReadImageHeader
 // reads, videos too: in folders, files are taken by these.
 const std::vector<std::string>& ImageExtensions();
