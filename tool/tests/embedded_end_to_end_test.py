@@ -25,6 +25,7 @@ import unittest
 import heif_fixtures
 import heif_layout
 import list_blocks
+from heif_layout import box
 from sidecar_end_to_end_test import posix_paths
 from tiff_container_test import camera_tiff
 
@@ -270,19 +271,9 @@ def convert(*args):
     subprocess.run(['convert', *args], check=True)
 
 
-def box(kind, content):
-    return struct.pack('>I4s', 8 + len(content), kind) + content
-
-
 def boxes(data):
     """A JPEG XL container's boxes as (type, content, the whole box)."""
-    found, at = [], 0
-    while at < len(data):
-        size, kind = struct.unpack('>I4s', data[at:at + 8])
-        end = at + size if size else len(data)
-        found.append((kind, data[at + 8:end], data[at:end]))
-        at = end
-    return found
+    return [(kind, data[content:end], data[start:end]) for kind, start, content, end in heif_layout.boxes(data)]
 
 
 def brotli(data, *options):
