@@ -165,6 +165,24 @@ TEST(JpegContainer, RefusesWhatItCannotWriteWhole) {
     EXPECT_THROW(jpeg.Read(broken), EmbeddedError);
 }
 
+TEST(JpegContainer, AnMpfIndexWhoseImageTableLiesOverItsEntriesIsKeptAsItIs) {
+    // Its table of images (B002: 50 bytes at 32) begins inside its own
+    // entries: the first image's offset is B002's count and place too.
+    const std::string mpf = "MPF\0MM\0*\0\0\0\x08\0\x03"s + "\xB0\0\0\x07\0\0\0\x04" "0100"s +
+                            "\xB0\x01\0\x04\0\0\0\x01\0\0\0\x02"s + "\xB0\x02\0\x07\0\0\0\x32\0\0\0\x20"s +
+                            "\0\0\0\0\x20\x03\0\0\0\0\x25\x27\0\0\0\0\0\0\0\0\0\x02\0\x02\0\0\x03\x57\0\0\x23\xF6\0\0\0\0"s;
+    const std::string file =
+        Jpeg(Segment(0xE2, mpf) + Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0"s + std::string(600, ' ')));
+    const JpegContainer jpeg;
+    KeywordBlocks blocks;
+    blocks.xmp = "<x/>";
+    const std::string written = jpeg.Write(file, blocks);
+    EXPECT_NE(written.find(Segment(0xE2, mpf)), std::string::npos);
+    const std::vector<Block> old = jpeg.Blocks(file), now = jpeg.Blocks(written);
+    ASSERT_EQ(now.size(), old.size());
+    for (std::size_t i = 0; i < old.size(); ++i) EXPECT_EQ(now[i].bytes, old[i].bytes) << old[i].name;
+}
+
 TEST(JpegContainer, ExtendedXmpKeepsTheNameItsPacketGivesIt) {
     const JpegContainer jpeg;
     // Another writer's name, not the extension's MD5 digest: readers look
