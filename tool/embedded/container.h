@@ -38,6 +38,11 @@ struct KeywordBlocks {
 struct XmpPlace {
     std::size_t size = 0;
     const char* keptBy = nullptr;
+
+    // Why a packet of another size is not written where keptBy keeps it.
+    std::string SizeKept() const {
+        return std::string("its XMP packet must keep its size for ") + keptBy + ", " + std::to_string(size) + " bytes";
+    }
 };
 
 // One block of a file, for comparing a file before and after a write.
@@ -61,6 +66,11 @@ public:
     // Every block but the keyword blocks, in file order, or in the order of
     // the file's structure where a write moves what other blocks point to.
     virtual std::vector<Block> Blocks(std::string_view file) const = 0;
+
+    // What describes the file's XMP packet in its container, but what a
+    // packet of another length or form changes, in file order: a write that
+    // keeps a packet keeps these. None where nothing describes the packet.
+    virtual std::vector<Block> PacketBlocks(std::string_view /*file*/) const { return {}; }
 
     // Where the file's XMP packet lies in a place of its own length, so that
     // a packet of that length is written over the old one and nothing else

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "container.h"
+#include "tool/imageinfo/image_header.h"
 
 // Where a format keeps its IPTC-IIM record: nowhere that we write, among its
 // Photoshop resources (JPEG), or in a block of its own whose copy among the
@@ -22,9 +24,15 @@ struct EmbeddedFormat {
     std::optional<bool> dng = std::nullopt;
 };
 
-// How many of a file's first bytes FormatOf needs: an ISO media file's ftyp
-// box with its brands, which tell a HEIF image from a movie.
-constexpr std::size_t kFormatHead = 128;
+// Every format that is written, one for each container and its options:
+// JPEG, PNG, WebP, TIFF, DNG, JPEG XL, PSD and HEIF (FormatOf names PSB and
+// AVIF files so, with PSD's and HEIF's container).
+const std::vector<EmbeddedFormat>& WrittenFormats();
+
+// How many of a file's first bytes FormatOf is given: as many as the header
+// reader takes at once, so that both tell an ISO media file's kind from the
+// same brands (its ftyp box may run past any smaller bound).
+constexpr std::size_t kFormatHead = kFirstRead;
 
 // The format of a file by its first bytes, and by its name too for a file
 // built as TIFF: camera raw formats are TIFF files as well (NEF, ARW, CR2,

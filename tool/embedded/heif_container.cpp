@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "bytes.h"
 #include "heif_structure.h"
 #include "md5.h"
 
@@ -13,16 +14,9 @@ const std::string_view kXmpContentType = "application/rdf+xml";
 
 std::string Name(std::uint64_t number) { return std::to_string(number); }
 
-// A number of size bytes (0, 2, 4 or 8), big-endian; false when it does not fit.
-bool AppendNumber(std::string& out, std::uint64_t value, unsigned size) {
-    if (size < 8 && value >> (8 * size) != 0) return false;
-    for (unsigned i = size; i > 0; --i) out += static_cast<char>(value >> (8 * (i - 1)) & 0xFF);
-    return true;
-}
-
 void Append(std::string& out, std::uint64_t value, unsigned size, const std::string& what) {
-    if (!AppendNumber(out, value, size))
-        throw EmbeddedError(what + " would no longer fit its field");
+    if (!AppendBig(out, value, size))
+        throw NotWritten(what + " would no longer fit its field");
 }
 
 // A number written over the one of the same size at at.
@@ -32,27 +26,27 @@ void Put(std::string& out, std::uint64_t at, std::uint64_t value, unsigned size,
     out.replace(static_cast<std::size_t>(at), size, bytes);
 }
 
-// A box of the type with the content, with a 64-bit size where the old box
-// had one, or none (to the end of the file) where the old box had that.
+// A box of the type with the content, in the header form of the old box
+// where there is one.
 std::string MakeBox(std::string_view type, std::string_view content, const BoxHeader* old = nullptr) {
-    std::string out;
-    if (old && old->toEnd) {
-        AppendNumber(out, 0, 4);
-        out += type;
-    } else if (old && old->largeSize) {
-        AppendNumber(out, 1, 4);
-        out += type;
-        AppendNumber(out, 16 + content.size(), 8);
-    } else {
-        Append(out, 8 + content.size(), 4, "a box's size");
-        out += type;
-    }
-    out += content;
-    return out;
+    std::optional<std::string> out = BoxHeaderBytes(type, content.size(), old);
+    if (!out) throw NotWritten("a box's size would no longer fit its field");
+    *out += content;
+    return std::move(*out);
 }
 
 std::string_view BoxBytes(std::string_view file, const BoxHeader& box) {
     return file.substr(static_cast<std::size_t>(box.start), static_cast<std::size_t>(box.size));
+}
+
+// An infe's content before its content encoding, and after it.
+std::string_view InfeBefore(std::string_view file, const HeifItem& item) {
+    return file.substr(static_cast<std::size_t>(item.box.ContentStart()),
+                       static_cast<std::size_t>(item.encodingAt - item.box.ContentStart()));
+}
+
+std::string_view InfeAfter(std::string_view file, const HeifItem& item) {
+    return file.substr(static_cast<std::size_t>(item.encodingEnd), static_cast<std::size_t>(item.box.End() - item.encodingEnd));
 }
 
 // Where an item's data lies, as iloc stores it.
@@ -60,6 +54,24 @@ struct Stored {
     std::uint64_t base = 0;
     std::vector<std::uint64_t> offsets;
 };
+
+// The XMP packet's one extent in the file, and the mdat box that holds it
+// (its index in top): the place a new packet takes. A packet elsewhere
+// throws: a write cannot take its place.
+struct OldPacket {
+    std::uint64_t start = 0, length = 0;
+    std::size_t host = 0;
+};
+
+OldPacket OldPacketOf(const HeifStructure& heif) {
+    const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
+    if (location.method == 1) throw NotWritten("its XMP packet lies in idat, which is not rewritten");
+    if (location.extents.size() != 1) throw NotWritten("its XMP packet lies in several extents");
+    const std::uint64_t start = location.Start(location.extents[0]), length = location.extents[0].length;
+    const std::optional<std::size_t> host = heif.TopBoxHolding(start, start + length);
+    if (!host || heif.top[*host].type != "mdat") throw EmbeddedError("its XMP packet lies outside the mdat boxes");
+    return {start, length, *host};
+}
 
 // Whether other data than the XMP packet lies in [start, end).
 bool Overlapped(const HeifStructure& heif, std::uint64_t start, std::uint64_t end) {
@@ -123,22 +135,18 @@ private:
 // Where the packet goes: the old one's place, or the end of the last mdat box.
 void Rewrite::Place() {
     if (_heif.xmp) {
-        const HeifLocation& location = _heif.locations[*_heif.xmpLocation];
-        if (location.method == 1) throw EmbeddedError("its XMP packet lies in idat, which is not rewritten");
-        if (location.extents.size() != 1) throw EmbeddedError("its XMP packet lies in several extents");
-        _at = location.Start(location.extents[0]);
-        _replaced = location.extents[0].length;
-        const std::optional<std::size_t> host = _heif.TopBoxHolding(_at, _at + _replaced);
-        if (!host || _heif.top[*host].type != "mdat") throw EmbeddedError("its XMP packet lies outside the mdat boxes");
-        _host = *host;
+        const OldPacket old = OldPacketOf(_heif);
+        _at = old.start;
+        _replaced = old.length;
+        _host = old.host;
         return;
     }
     const auto last = std::find_if(_heif.top.rbegin(), _heif.top.rend(),
                                    [](const BoxHeader& box) { return box.type == "mdat"; });
-    if (last == _heif.top.rend()) throw EmbeddedError("has no mdat box for the XMP packet");
+    if (last == _heif.top.rend()) throw NotWritten("has no mdat box for the XMP packet");
     _host = static_cast<std::size_t>(_heif.top.rend() - last - 1);
     _at = _heif.top[_host].End();
-    if (_heif.largestId == 0xFFFFFFFF) throw EmbeddedError("has no item ID left for its XMP packet");
+    if (_heif.largestId == 0xFFFFFFFF) throw NotWritten("has no item ID left for its XMP packet");
     _newId = _heif.largestId + 1;
 }
 
@@ -151,6 +159,15 @@ bool Rewrite::HoldsData(std::size_t box) const {
 
 std::string Rewrite::Run() {
     Place();
+    // A track's item of the same packet goes with it as it is: not taken
+    // out, nor written plain where its own infe says deflate.
+    for (const HeifLocations& movie : _heif.movieLocations)
+        for (const HeifLocation& location : movie.entries) {
+            if (!_heif.HoldsXmp(location)) continue;
+            if (_remove) throw NotWritten("its movie box holds its XMP packet too, which is not taken out");
+            if (!_heif.items[*_heif.xmp].encoding.empty())
+                throw NotWritten("its movie box holds its deflated XMP packet too, which would be written plain");
+        }
     if (_replaced != 0 && Overlapped(_heif, _at, _at + _replaced)) throw EmbeddedError("other data overlaps its XMP packet");
 
     // The meta box's size does not hang on the positions it holds: measured
@@ -184,11 +201,11 @@ std::string Rewrite::Run() {
                                               : std::vector<Edit>{metaEdit, packetEdit};
     _newAt = _at + (metaEdit.end <= _at ? metaEdit.Delta() : 0);
     if (_newId) {
-        if (_heif.offsetSize == 0 && _heif.baseSize == 0) throw EmbeddedError("its item locations hold no positions");
+        if (_heif.locations.offsetSize == 0 && _heif.locations.baseSize == 0) throw NotWritten("its item locations hold no positions");
         // Where the file keeps its items' positions: libheif's files in base_offset.
-        const bool byBase = _heif.baseSize != 0 &&
-                            (_heif.offsetSize == 0 ||
-                             std::any_of(_heif.locations.begin(), _heif.locations.end(),
+        const bool byBase = _heif.locations.baseSize != 0 &&
+                            (_heif.locations.offsetSize == 0 ||
+                             std::any_of(_heif.locations.entries.begin(), _heif.locations.entries.end(),
                                          [](const HeifLocation& l) { return l.method == 0 && l.base != 0; }));
         _newPlace = byBase ? Stored{_newAt, {0}} : Stored{0, {_newAt}};
     }
@@ -221,7 +238,6 @@ std::string Rewrite::Run() {
             if (location.method != 0) continue;
             // A track's item of the same packet goes with it.
             const bool xmp = _heif.HoldsXmp(location);
-            if (xmp && _remove) throw EmbeddedError("its movie box holds its XMP packet too, which is not taken out");
             std::vector<std::uint64_t> moved;
             for (const HeifExtent& extent : location.extents)
                 moved.push_back(xmp ? _newAt : Moved(_edits, location.Start(extent)));
@@ -237,7 +253,7 @@ std::string Rewrite::Run() {
 
 std::vector<Stored> Rewrite::OldPlaces() const {
     std::vector<Stored> stored;
-    for (const HeifLocation& location : _heif.locations) {
+    for (const HeifLocation& location : _heif.locations.entries) {
         Stored place{location.base, {}};
         for (const HeifExtent& extent : location.extents) place.offsets.push_back(extent.offset);
         stored.push_back(std::move(place));
@@ -247,14 +263,14 @@ std::vector<Stored> Rewrite::OldPlaces() const {
 
 std::vector<Stored> Rewrite::NewPlaces() const {
     std::vector<Stored> stored;
-    for (std::size_t i = 0; i < _heif.locations.size(); ++i) {
-        const HeifLocation& location = _heif.locations[i];
+    for (std::size_t i = 0; i < _heif.locations.entries.size(); ++i) {
+        const HeifLocation& location = _heif.locations.entries[i];
         std::vector<std::uint64_t> moved;
         for (const HeifExtent& extent : location.extents)
             moved.push_back(location.method == 1 ? location.Start(extent)
                             : _heif.xmpLocation == i ? _newAt
                                                      : Moved(_edits, location.Start(extent)));
-        stored.push_back(Follow(location, moved, _heif.baseSize, _heif.offsetSize));
+        stored.push_back(Follow(location, moved, _heif.locations.baseSize, _heif.locations.offsetSize));
     }
     return stored;
 }
@@ -278,13 +294,13 @@ Stored Rewrite::Follow(const HeifLocation& location, const std::vector<std::uint
     const std::uint64_t delta = moved[0] - location.Start(location.extents[0]);
     const bool baseMoves = Moved(_edits, location.base) == location.base + delta;
     if (alike && baseSize != 0 && location.base != 0 && (baseMoves || offsetSize == 0)) {
-        if (moved[0] < location.extents[0].offset) throw EmbeddedError(cannot);
+        if (moved[0] < location.extents[0].offset) throw NotWritten(cannot);
         place.base = moved[0] - location.extents[0].offset;
         return place;
     }
-    if (offsetSize == 0) throw EmbeddedError(cannot);
+    if (offsetSize == 0) throw NotWritten(cannot);
     for (std::size_t k = 0; k < moved.size(); ++k) {
-        if (moved[k] < location.base) throw EmbeddedError(cannot);
+        if (moved[k] < location.base) throw NotWritten(cannot);
         place.offsets[k] = moved[k] - location.base;
     }
     return place;
@@ -292,34 +308,34 @@ Stored Rewrite::Follow(const HeifLocation& location, const std::vector<std::uint
 
 std::string Rewrite::Locations(const std::vector<Stored>& stored) const {
     const BoxHeader& box = _heif.metaBoxes[*_heif.iloc];
-    const unsigned idWidth = _heif.ilocVersion < 2 ? 2 : 4;
+    const unsigned idWidth = _heif.locations.version < 2 ? 2 : 4;
     // Its version, flags and field sizes as they were.
     std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 6));
-    const std::size_t count = _heif.locations.size() - (_remove && _heif.xmpLocation ? 1 : 0) + (_newId ? 1 : 0);
+    const std::size_t count = _heif.locations.entries.size() - (_remove && _heif.xmpLocation ? 1 : 0) + (_newId ? 1 : 0);
     Append(content, count, idWidth, "the number of item locations");
     const auto entry = [&](std::uint32_t id, std::uint16_t method, const Stored& place,
                            const std::vector<HeifExtent>& extents, std::optional<std::uint64_t> length) {
         const std::string what = "the position of item " + Name(id);
         Append(content, id, idWidth, "item ID " + Name(id));
-        if (_heif.ilocVersion != 0) AppendNumber(content, method, 2);
-        AppendNumber(content, 0, 2);
-        Append(content, place.base, _heif.baseSize, what);
-        AppendNumber(content, extents.size(), 2);
+        if (_heif.locations.version != 0) AppendBig(content, method, 2);
+        AppendBig(content, 0, 2);
+        Append(content, place.base, _heif.locations.baseSize, what);
+        AppendBig(content, extents.size(), 2);
         for (std::size_t k = 0; k < extents.size(); ++k) {
-            Append(content, extents[k].index, _heif.indexSize, what);
-            Append(content, place.offsets[k], _heif.offsetSize, what);
-            Append(content, length.value_or(extents[k].length), _heif.lengthSize, "the length of item " + Name(id));
+            Append(content, extents[k].index, _heif.locations.indexSize, what);
+            Append(content, place.offsets[k], _heif.locations.offsetSize, what);
+            Append(content, length.value_or(extents[k].length), _heif.locations.lengthSize, "the length of item " + Name(id));
         }
     };
-    for (std::size_t i = 0; i < _heif.locations.size(); ++i) {
-        const HeifLocation& location = _heif.locations[i];
+    for (std::size_t i = 0; i < _heif.locations.entries.size(); ++i) {
+        const HeifLocation& location = _heif.locations.entries[i];
         const bool xmp = _heif.xmpLocation == i;
         if (xmp && _remove) continue;
         entry(location.item, location.methodField, stored[i], location.extents,
               xmp ? std::optional<std::uint64_t>(_packet.size()) : std::nullopt);
     }
     if (_newId) {
-        if (_heif.lengthSize == 0) throw EmbeddedError("its item locations hold no lengths");
+        if (_heif.locations.lengthSize == 0) throw NotWritten("its item locations hold no lengths");
         entry(*_newId, 0, _newPlace, {HeifExtent{}}, _packet.size());
     }
     return MakeBox("iloc", content, &box);
@@ -331,9 +347,9 @@ std::string Rewrite::XmpInfe() const {
     for (const HeifItem& item : _heif.items) version = std::max(version, item.version);
     if (*_newId > 0xFFFF) version = 3;
     std::string content;
-    AppendNumber(content, version << 24 | 1, 4);  // hidden, as metadata items are
-    AppendNumber(content, *_newId, version == 3 ? 4 : 2);
-    AppendNumber(content, 0, 2);
+    AppendBig(content, version << 24 | 1, 4);  // hidden, as metadata items are
+    AppendBig(content, *_newId, version == 3 ? 4 : 2);
+    AppendBig(content, 0, 2);
     content += "mime";
     content += '\0';
     content += kXmpContentType;
@@ -345,17 +361,18 @@ std::string Rewrite::ItemList() const {
     const BoxHeader& box = _heif.metaBoxes[*_heif.iinf];
     std::string content(_file.substr(static_cast<std::size_t>(box.ContentStart()), 4));
     const std::size_t count = _heif.items.size() - (_remove && _heif.xmp ? 1 : 0) + (_newId ? 1 : 0);
-    if (!AppendNumber(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw EmbeddedError("its item list is full");
+    if (!AppendBig(content, count, _heif.iinfVersion == 0 ? 2 : 4)) throw NotWritten("its item list is full");
     for (std::size_t i = 0; i < _heif.items.size(); ++i) {
         const HeifItem& item = _heif.items[i];
         if (_heif.xmp == i && _remove) continue;
         if (_heif.xmp != i || item.encoding.empty()) {
             content += BoxBytes(_file, item.box);
         } else {
-            // Written plain: the entry without its content encoding.
-            content += MakeBox("infe", _file.substr(static_cast<std::size_t>(item.box.ContentStart()),
-                                                    static_cast<std::size_t>(item.encodingAt - item.box.ContentStart())),
-                               &item.box);
+            // Written plain: the entry without its content encoding, or with
+            // an empty one where fields follow it (version 1's extension).
+            std::string infe(InfeBefore(_file, item));
+            if (const std::string_view after = InfeAfter(_file, item); !after.empty()) infe += '\0' + std::string(after);
+            content += MakeBox("infe", infe, &item.box);
         }
     }
     if (_newId) content += XmpInfe();
@@ -371,7 +388,7 @@ std::optional<std::string> Rewrite::References() const {
     if (_heif.iref)
         content = _file.substr(static_cast<std::size_t>(_heif.metaBoxes[*_heif.iref].ContentStart()), 4);
     else
-        AppendNumber(content, version << 24, 4);
+        AppendBig(content, version << 24, 4);
     bool kept = false, dropped = false;
     for (const HeifReference& reference : _heif.references) {
         if (_remove && reference.from == _heif.items[*_heif.xmp].id && reference.type == "cdsc") {
@@ -386,8 +403,8 @@ std::optional<std::string> Rewrite::References() const {
         // describes an item that it does not know as an image, a tone map (tmap) too.
         std::string reference;
         Append(reference, *_newId, width, "item ID " + Name(*_newId) + " in the item references");
-        AppendNumber(reference, 1, 2);
-        AppendNumber(reference, _heif.primary, width);
+        AppendBig(reference, 1, 2);
+        AppendBig(reference, _heif.primary, width);
         content += MakeBox("cdsc", reference);
         kept = true;
     }
@@ -415,16 +432,17 @@ std::string Rewrite::Meta(const std::vector<Stored>& stored) const {
     return MakeBox("meta", content, &meta);
 }
 
-// The old packet's length, where a packet of that length takes its place.
-std::optional<std::size_t> Room(const HeifStructure& heif) {
+// The old packet's place, where a plain packet of its length takes it and
+// nothing else moves: none where it is deflated, overlapped, or where a
+// write could not take it at all (which the write then says).
+std::optional<OldPacket> Room(const HeifStructure& heif) {
     if (!heif.xmp || heif.items[*heif.xmp].encoding != "") return std::nullopt;
-    const HeifLocation& location = heif.locations[*heif.xmpLocation];
-    if (location.method != 0 || location.extents.size() != 1) return std::nullopt;
-    const std::uint64_t start = location.Start(location.extents[0]);
-    const std::uint64_t end = start + location.extents[0].length;
-    const std::optional<std::size_t> host = heif.TopBoxHolding(start, end);
-    if (!host || heif.top[*host].type != "mdat" || Overlapped(heif, start, end)) return std::nullopt;
-    return static_cast<std::size_t>(location.extents[0].length);
+    try {
+        const OldPacket old = OldPacketOf(heif);
+        if (!Overlapped(heif, old.start, old.start + old.length)) return old;
+    } catch (const EmbeddedError&) {
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -437,9 +455,9 @@ KeywordBlocks HeifContainer::Read(std::string_view file) const {
 }
 
 std::optional<XmpPlace> HeifContainer::PacketPlace(std::string_view file) const {
-    const std::optional<std::size_t> room = Room(HeifStructure(file));
+    const std::optional<OldPacket> room = Room(HeifStructure(file));
     if (!room) return std::nullopt;
-    return XmpPlace{*room};
+    return XmpPlace{static_cast<std::size_t>(room->length)};
 }
 
 std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blocks) const {
@@ -447,13 +465,24 @@ std::string HeifContainer::Write(std::string_view file, const KeywordBlocks& blo
     if (blocks.xmp && blocks.xmp->empty()) throw EmbeddedError("an XMP packet of no bytes is not an item");
     const HeifStructure heif(file);
     if (!heif.xmp && !blocks.xmp) return std::string(file);
-    if (blocks.xmp && Room(heif) == blocks.xmp->size()) {
-        const HeifLocation& location = heif.locations[*heif.xmpLocation];
+    if (const std::optional<OldPacket> room = Room(heif); blocks.xmp && room && room->length == blocks.xmp->size()) {
         std::string out(file);
-        out.replace(static_cast<std::size_t>(location.Start(location.extents[0])), blocks.xmp->size(), *blocks.xmp);
+        out.replace(static_cast<std::size_t>(room->start), blocks.xmp->size(), *blocks.xmp);
         return out;
     }
     return Rewrite(file, heif, blocks.xmp).Run();
+}
+
+std::vector<Block> HeifContainer::PacketBlocks(std::string_view file) const {
+    const HeifStructure heif(file);
+    if (!heif.xmp) return {};
+    const HeifItem& item = heif.items[*heif.xmp];
+    std::vector<Block> blocks = {{"infe of the XMP item before its content encoding", InfeBefore(file, item)},
+                                 {"infe of the XMP item after its content encoding", InfeAfter(file, item)}};
+    for (const HeifReference& reference : heif.references)
+        if (reference.from == item.id && reference.type == "cdsc")
+            blocks.push_back({"reference cdsc from the XMP item", BoxBytes(file, reference.box)});
+    return blocks;
 }
 
 std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
@@ -464,25 +493,12 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
 
     // What each mdat box holds of item and track data, the XMP packet's too.
     std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> held(heif.top.size());
-    const auto hold = [&](std::uint64_t start, std::uint64_t length) {
-        if (length == 0) return;
-        if (const auto box = heif.TopBoxHolding(start, start + length)) held[*box].emplace_back(start, start + length);
-    };
+    for (const auto& [start, end] : heif.DataRanges(true))
+        if (const auto box = heif.TopBoxHolding(start, end); box && end != start) held[*box].emplace_back(start, end);
     // The positions that follow the data, by the top-level box that holds them.
     std::vector<std::vector<std::pair<std::uint64_t, std::uint64_t>>> positions(heif.top.size());
-    const auto position = [&](std::uint64_t start, std::uint64_t length) {
-        if (const auto box = heif.TopBoxHolding(start, start + length)) positions[*box].emplace_back(start, start + length);
-    };
-    for (const auto& [start, end] : heif.DataRanges(true)) hold(start, end - start);
-    for (const HeifLocations& movie : heif.movieLocations)
-        for (const HeifLocation& location : movie.entries) {
-            if (location.method != 0) continue;
-            if (movie.baseSize != 0) position(location.baseAt, movie.baseSize);
-            if (movie.offsetSize != 0)
-                for (const std::uint64_t at : location.offsetsAt) position(at, movie.offsetSize);
-            if (heif.HoldsXmp(location) && movie.lengthSize != 0) position(location.lengthsAt[0], movie.lengthSize);
-        }
-    for (const HeifChunkTable& table : heif.chunkTables) position(table.entries, table.width * table.offsets.size());
+    for (const auto& [start, end] : heif.MoviePositions())
+        if (const auto box = heif.TopBoxHolding(start, end)) positions[*box].emplace_back(start, end);
 
     for (std::size_t i = 0; i < heif.top.size(); ++i) {
         const BoxHeader& box = heif.top[i];
@@ -495,9 +511,9 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
                 const BoxHeader& child = heif.metaBoxes[k];
                 const std::string childName = "meta box " + child.type;
                 if (k == heif.iloc) {
-                    blocks.push_back({childName + ": version " + Name(heif.ilocVersion) + ", field sizes " +
-                                          Name(heif.offsetSize) + " " + Name(heif.lengthSize) + " " +
-                                          Name(heif.baseSize) + " " + Name(heif.indexSize),
+                    blocks.push_back({childName + ": version " + Name(heif.locations.version) + ", field sizes " +
+                                          Name(heif.locations.offsetSize) + " " + Name(heif.locations.lengthSize) + " " +
+                                          Name(heif.locations.baseSize) + " " + Name(heif.locations.indexSize),
                                       file.substr(static_cast<std::size_t>(child.ContentStart() + 1), 3)});
                 } else if (k == heif.iinf) {
                     blocks.push_back({childName + ": version " + Name(heif.iinfVersion),
@@ -552,9 +568,9 @@ std::vector<Block> HeifContainer::Blocks(std::string_view file) const {
     }
     if (heif.trailer < file.size()) blocks.push_back({"data after the last box", file.substr(static_cast<std::size_t>(heif.trailer))});
 
-    for (std::size_t i = 0; i < heif.locations.size(); ++i) {
+    for (std::size_t i = 0; i < heif.locations.entries.size(); ++i) {
         if (i == xmpLocation) continue;
-        const HeifLocation& location = heif.locations[i];
+        const HeifLocation& location = heif.locations.entries[i];
         const std::string name = "item " + Name(location.item);
         std::string indexes;
         for (const HeifExtent& extent : location.extents) indexes += " " + Name(extent.index);

@@ -1,22 +1,21 @@
 #include "heif_structure.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <set>
 
+#include "bytes.h"
 #include "container.h"
+#include "decompress.h"
 
 namespace {
 
-// The most an XMP packet inflates to: far beyond any real one.
-constexpr std::size_t kLargestPacket = 64 << 20;
 // Movie boxes nest a few levels (moov, trak, mdia, minf, stbl); deeper is damage.
 constexpr int kDeepest = 8;
 
-// The boxes of a movie box on the way to its sample tables, and those where
-// item locations could hide (a meta box holds boxes after its version and flags).
-const std::string_view kMovieContainers[] = {"trak", "mdia", "minf", "edts", "udta", "mvex", "dinf"};
+// The boxes of a movie box on the way to its sample tables (trak, mdia, minf)
+// and to the meta boxes whose iloc points into the file (a track's, as
+// avifenc writes them, or one in user data); no other holds either.
+const std::string_view kMovieContainers[] = {"trak", "mdia", "minf", "udta"};
 
 EmbeddedError Damaged(const std::string& what) { return EmbeddedError("its " + what + " is damaged"); }
 
@@ -29,8 +28,7 @@ public:
 
     std::uint64_t Number(unsigned size) {
         Need(size);
-        std::uint64_t value = 0;
-        for (unsigned i = 0; i < size; ++i) value = value << 8 | static_cast<unsigned char>(_file[_at + i]);
+        const std::uint64_t value = BigNumber(_file, static_cast<std::size_t>(_at), size);
         _at += size;
         return value;
     }
@@ -73,9 +71,11 @@ private:
 };
 
 // A box's children; one of size 0, to the end of its parent, is damage here:
-// another box written after it would fall inside it.
-std::vector<BoxHeader> Children(std::string_view file, std::uint64_t from, std::uint64_t to, const std::string& what) {
-    std::optional<std::vector<BoxHeader>> children = ChildBoxes(file, from, to);
+// another box written after it would fall inside it. movieList: of a box in
+// the movie box, whose list may end as QuickTime's do (ChildBoxes).
+std::vector<BoxHeader> Children(std::string_view file, std::uint64_t from, std::uint64_t to, const std::string& what,
+                                bool movieList = false) {
+    std::optional<std::vector<BoxHeader>> children = ChildBoxes(file, from, to, movieList);
     if (!children) throw Damaged(what);
     for (const BoxHeader& child : *children)
         if (child.toEnd) throw Damaged(what);
@@ -92,24 +92,9 @@ unsigned Version(Fields& fields, unsigned most, const std::string& what) {
 
 std::string Inflate(std::string_view data) {
     // "deflate" is zlib's format, as in HTTP; a raw deflate stream is taken too.
-    for (const int window : {15, -15}) {
-        z_stream stream{};
-        if (inflateInit2(&stream, window) != Z_OK) break;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-        stream.avail_in = static_cast<uInt>(data.size());
-        std::string packet;
-        char buffer[16384];
-        int status = Z_OK;
-        while (status == Z_OK && packet.size() <= kLargestPacket) {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            status = inflate(&stream, Z_NO_FLUSH);
-            packet.append(buffer, sizeof buffer - stream.avail_out);
-            if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
-        }
-        inflateEnd(&stream);
-        if (status == Z_STREAM_END && stream.avail_in == 0) return packet;
-    }
+    for (const Compression compression : {Compression::Zlib, Compression::RawDeflate})
+        if (std::optional<Decompressed> packet = Decompress(data, compression); packet && packet->used == data.size())
+            return std::move(packet->bytes);
     throw EmbeddedError("its deflated XMP packet is damaged");
 }
 
@@ -134,7 +119,7 @@ HeifStructure::HeifStructure(std::string_view file) {
     for (std::size_t i = 0; i < top.size(); ++i) {
         const std::string& type = top[i].type;
         if (type == "moof" || type == "mfra" || type == "sidx" || type == "ssix")
-            throw EmbeddedError("holds movie fragments, whose offsets are not followed");
+            throw NotWritten("holds movie fragments, whose offsets are not followed");
         if (type != "meta") continue;
         if (found) throw EmbeddedError("has two meta boxes");
         found = i;
@@ -144,7 +129,7 @@ HeifStructure::HeifStructure(std::string_view file) {
     ReadMeta(file);
     for (const BoxHeader& box : top)
         if (box.type == "moov") ReadMovie(file, box.ContentStart(), box.End(), 0);
-    CheckLocations(locations, false);
+    CheckLocations(locations.entries, false);
     for (const HeifLocations& movie : movieLocations) CheckLocations(movie.entries, true);
     for (const HeifChunkTable& table : chunkTables)
         for (std::size_t k = 0; k < table.offsets.size(); ++k) {
@@ -156,15 +141,7 @@ HeifStructure::HeifStructure(std::string_view file) {
         }
     FindXmp();
     // The positions in a movie box follow a write; data over them would change with them.
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> positions;
-    for (const HeifLocations& movie : movieLocations)
-        for (const HeifLocation& location : movie.entries) {
-            positions.emplace_back(location.baseAt, location.baseAt + movie.baseSize);
-            for (const std::uint64_t at : location.offsetsAt) positions.emplace_back(at, at + movie.offsetSize);
-            if (HoldsXmp(location)) positions.emplace_back(location.lengthsAt[0], location.lengthsAt[0] + movie.lengthSize);
-        }
-    for (const HeifChunkTable& table : chunkTables)
-        positions.emplace_back(table.entries, table.entries + table.width * table.offsets.size());
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> positions = MoviePositions();
     for (const auto& [start, end] : DataRanges(true))
         for (const auto& [at, after] : positions)
             if (at < end && start < after) throw EmbeddedError("has data over the positions of its movie box");
@@ -200,15 +177,9 @@ void HeifStructure::ReadMeta(std::string_view file) {
     if (!iinf || !iloc) throw EmbeddedError("has no item list or no item locations");
     ReadItemInfo(file, metaBoxes[*iinf]);
     if (iref) ReadReferences(file, metaBoxes[*iref]);
-    HeifLocations read = ReadLocations(file, metaBoxes[*iloc]);
-    ilocVersion = read.version;
-    offsetSize = read.offsetSize;
-    lengthSize = read.lengthSize;
-    baseSize = read.baseSize;
-    indexSize = read.indexSize;
-    locations = std::move(read.entries);
+    locations = ReadLocations(file, metaBoxes[*iloc]);
     std::set<std::uint32_t> ids;
-    for (const HeifLocation& location : locations) {
+    for (const HeifLocation& location : locations.entries) {
         if (!ids.insert(location.item).second) throw EmbeddedError("locates item " + std::to_string(location.item) + " twice");
         largestId = std::max(largestId, location.item);
     }
@@ -268,6 +239,7 @@ void HeifStructure::ReadItemInfo(std::string_view file, const BoxHeader& box) {
             item.contentType = infe.Text();
             item.encodingAt = infe.At();
             if (!infe.Done()) item.encoding = infe.Text();
+            item.encodingEnd = infe.At();
         }
         if (!ids.insert(item.id).second) throw EmbeddedError("has item " + std::to_string(item.id) + " twice");
         largestId = std::max(largestId, item.id);
@@ -312,7 +284,7 @@ HeifLocations HeifStructure::ReadLocations(std::string_view file, const BoxHeade
             location.methodField = static_cast<std::uint16_t>(fields.Number(2));
             location.method = location.methodField & 0xF;
         }
-        if (fields.Number(2) != 0) throw EmbeddedError("has an item whose data lies in another file");
+        if (fields.Number(2) != 0) throw NotWritten("has an item whose data lies in another file");
         location.baseAt = fields.At();
         location.base = fields.Number(read.baseSize);
         for (std::uint64_t extents = fields.Number(2); extents > 0; --extents) {
@@ -335,12 +307,12 @@ HeifLocations HeifStructure::ReadLocations(std::string_view file, const BoxHeade
 void HeifStructure::CheckLocations(const std::vector<HeifLocation>& entries, bool movie) {
     for (const HeifLocation& location : entries) {
         const std::string item = "item " + std::to_string(location.item);
-        if (location.method == 2) throw EmbeddedError(item + " is built from other items' data, which is not followed");
+        if (location.method == 2) throw NotWritten(item + " is built from other items' data, which is not followed");
         if (location.method > 2) throw Damaged("item locations");
         if (location.method == 1 && movie) continue;
         for (const HeifExtent& extent : location.extents) {
             // Length 0 stands for all the rest, which a write would change.
-            if (extent.length == 0) throw EmbeddedError(item + " runs to the end of its file");
+            if (extent.length == 0) throw NotWritten(item + " runs to the end of its file");
             const std::uint64_t start = location.Start(extent);
             if (start < location.base || start + extent.length < start) throw Damaged("item locations");
             if (location.method == 1) {
@@ -374,23 +346,23 @@ void HeifStructure::FindXmp() {
     else if (!ofFile.empty()) xmp = ofFile.front();
     if (!xmp) return;
     const std::uint32_t id = items[*xmp].id;
-    for (std::size_t i = 0; i < locations.size(); ++i)
-        if (locations[i].item == id) xmpLocation = i;
+    for (std::size_t i = 0; i < locations.entries.size(); ++i)
+        if (locations.entries[i].item == id) xmpLocation = i;
     if (!xmpLocation) throw EmbeddedError("its XMP item has no data");
     if (items[*xmp].encoding != "" && items[*xmp].encoding != "deflate")
-        throw EmbeddedError("its XMP packet is stored with the content encoding " + items[*xmp].encoding +
+        throw NotWritten("its XMP packet is stored with the content encoding " + items[*xmp].encoding +
                             ", which is not read");
 }
 
 void HeifStructure::ReadMovie(std::string_view file, std::uint64_t from, std::uint64_t to, int depth) {
     if (depth > kDeepest) throw Damaged("movie box");
-    for (const BoxHeader& box : Children(file, from, to, "movie box")) {
+    for (const BoxHeader& box : Children(file, from, to, "movie box", true)) {
         if (box.type == "iloc") movieLocations.push_back(ReadLocations(file, box));
         if (box.type == "stbl") ReadSampleTables(file, box);
         // A meta box of ISO's, after its version and flags, or of QuickTime's, without.
         if (box.type == "meta")
             for (const std::uint64_t skip : {4, 0})
-                if (box.size - box.headerSize >= skip && ChildBoxes(file, box.ContentStart() + skip, box.End())) {
+                if (box.size - box.headerSize >= skip && ChildBoxes(file, box.ContentStart() + skip, box.End(), true)) {
                     ReadMovie(file, box.ContentStart() + skip, box.End(), depth + 1);
                     break;
                 }
@@ -401,12 +373,12 @@ void HeifStructure::ReadMovie(std::string_view file, std::uint64_t from, std::ui
 
 void HeifStructure::ReadSampleTables(std::string_view file, const BoxHeader& stbl) {
     std::optional<BoxHeader> offsets, chunks, sizes;
-    for (const BoxHeader& box : Children(file, stbl.ContentStart(), stbl.End(), "sample tables")) {
+    for (const BoxHeader& box : Children(file, stbl.ContentStart(), stbl.End(), "sample tables", true)) {
         if (box.type == "stco" || box.type == "co64") offsets = box;
         if (box.type == "stsc") chunks = box;
         if (box.type == "stsz") sizes = box;
         if (box.type == "stz2" || box.type == "saio")
-            throw EmbeddedError("its track holds " + box.type + ", which is not followed");
+            throw NotWritten("its track holds " + box.type + ", which is not followed");
     }
     if (!offsets) return;
     if (!chunks || !sizes) throw Damaged("sample tables");
@@ -458,8 +430,8 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::DataRanges(b
         for (const HeifExtent& extent : location.extents)
             ranges.emplace_back(location.Start(extent), location.Start(extent) + extent.length);
     };
-    for (std::size_t i = 0; i < locations.size(); ++i)
-        if (xmp || xmpLocation != i) add(locations[i]);
+    for (std::size_t i = 0; i < locations.entries.size(); ++i)
+        if (xmp || xmpLocation != i) add(locations.entries[i]);
     for (const HeifLocations& movie : movieLocations)
         for (const HeifLocation& location : movie.entries)
             if (xmp || !HoldsXmp(location)) add(location);
@@ -469,9 +441,26 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::DataRanges(b
     return ranges;
 }
 
+std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifStructure::MoviePositions() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> positions;
+    const auto add = [&](std::uint64_t at, unsigned size) {
+        if (size != 0) positions.emplace_back(at, at + size);
+    };
+    for (const HeifLocations& movie : movieLocations)
+        for (const HeifLocation& location : movie.entries) {
+            if (location.method != 0) continue;
+            add(location.baseAt, movie.baseSize);
+            for (const std::uint64_t at : location.offsetsAt) add(at, movie.offsetSize);
+            if (HoldsXmp(location)) add(location.lengthsAt[0], movie.lengthSize);
+        }
+    for (const HeifChunkTable& table : chunkTables)
+        positions.emplace_back(table.entries, table.entries + table.width * table.offsets.size());
+    return positions;
+}
+
 bool HeifStructure::HoldsXmp(const HeifLocation& location) const {
     if (!xmpLocation || location.method != 0 || location.extents.size() != 1) return false;
-    const HeifLocation& packet = locations[*xmpLocation];
+    const HeifLocation& packet = locations.entries[*xmpLocation];
     return packet.method == 0 && packet.extents.size() == 1 &&
            location.Start(location.extents[0]) == packet.Start(packet.extents[0]) &&
            location.extents[0].length == packet.extents[0].length;
@@ -493,7 +482,7 @@ std::string_view HeifStructure::Bytes(std::string_view file, const HeifLocation&
 }
 
 std::string HeifXmpPacket(std::string_view file, const HeifStructure& heif) {
-    const HeifLocation& location = heif.locations[*heif.xmpLocation];
+    const HeifLocation& location = heif.locations.entries[*heif.xmpLocation];
     std::string packet;
     for (const HeifExtent& extent : location.extents) {
         if (extent.length > kLargestPacket - packet.size()) throw EmbeddedError("its XMP packet is too large");

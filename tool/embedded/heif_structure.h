@@ -11,10 +11,12 @@
 // The structure of a HEIF file (HEIC, HEIF, AVIF and their image sequences)
 // that keywords inside it depend on: the top-level boxes, the meta box's
 // items (iinf), their references (iref), where their data lies (iloc), and
-// the chunk offsets of a movie box, which point into the file as iloc does.
-// Read and checked as a whole: anything damaged, or that a rewrite could not
-// keep (items whose data lies in other files or is built from other items',
-// data outside the file's boxes, movie fragments), throws EmbeddedError.
+// the chunk offsets and iloc boxes of a movie box, which point into the file
+// as the meta box's iloc does. Read and checked as a whole: what a rewrite
+// could not follow (items whose data lies in other files, runs to the file's
+// end or is built from other items', movie fragments, a track's stz2 or
+// saio, a packet of an encoding not read) throws NotWritten, anything
+// damaged (data outside the file's boxes, say) EmbeddedError.
 
 // One piece of an item's data: in the file, or in idat for construction method 1.
 struct HeifExtent {
@@ -51,7 +53,8 @@ struct HeifItem {
     std::string type;         // infe version 2 on; "mime" for the older versions
     std::string contentType;  // of a MIME item
     std::string encoding;     // its content encoding, "" for none
-    std::uint64_t encodingAt = 0;  // where the content encoding begins, or the box ends without one
+    std::uint64_t encodingAt = 0;   // where the content encoding begins, or the box ends without one
+    std::uint64_t encodingEnd = 0;  // after it and its NUL: where version 1's extension begins
     BoxHeader box;
 
     bool Xmp() const { return type == "mime" && contentType == "application/rdf+xml"; }
@@ -82,15 +85,15 @@ struct HeifStructure {
     std::vector<BoxHeader> metaBoxes;
     std::optional<std::size_t> iloc, iinf, iref, idat;  // their indexes in metaBoxes
 
-    unsigned ilocVersion = 0;
-    unsigned offsetSize = 0, lengthSize = 0, baseSize = 0, indexSize = 0;
-    std::vector<HeifLocation> locations;  // in iloc's order
+    HeifLocations locations;  // iloc's
     unsigned iinfVersion = 0;
     std::vector<HeifItem> items;  // in iinf's order
     unsigned irefVersion = 0;
     std::vector<HeifReference> references;  // in iref's order
     std::uint32_t primary = 0;
-    std::uint32_t largestId = 0;  // of items and entity groups, which share the IDs
+    // The largest ID the meta box names: of items, entity groups (which
+    // share the IDs) and the items that references and properties name.
+    std::uint32_t largestId = 0;
     std::vector<HeifChunkTable> chunkTables;
     // The iloc boxes of a movie box's meta boxes (a track's, as avifenc
     // writes them): their positions of construction method 0 point into the
@@ -98,7 +101,7 @@ struct HeifStructure {
     std::vector<HeifLocations> movieLocations;
 
     // The XMP item of the primary image (its cdsc reference names it), or of
-    // the file (no reference at all): indexes into items and locations.
+    // the file (no reference at all): indexes into items and locations' entries.
     std::optional<std::size_t> xmp;
     std::optional<std::size_t> xmpLocation;
 
@@ -106,6 +109,11 @@ struct HeifStructure {
     // the movie box's) and track chunks lie in the file, [start, end) each,
     // the XMP item's but with xmp.
     std::vector<std::pair<std::uint64_t, std::uint64_t>> DataRanges(bool xmp) const;
+
+    // Where the movie box holds positions that a write rewrites, [start, end)
+    // each: the base and extent offsets of construction method 0, the length
+    // of a track's item of the XMP packet, the chunk offsets.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> MoviePositions() const;
 
     // Whether a location of a movie box's meta box is the XMP item's packet
     // (avifenc's sequences give their track the file's metadata): its one

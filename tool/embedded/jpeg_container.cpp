@@ -286,6 +286,10 @@ std::optional<MpfIndex> ReadMpf(std::string_view file, const Layout& layout) {
         const std::uint32_t length = MpfNumber(tiff, index.little, entry + 4, 4);
         const std::uint32_t entries = MpfNumber(tiff, index.little, entry + 8, 4);
         if (entries > tiff.size() || tiff.size() - entries < length) return std::nullopt;
+        // A rewrite changes the table's offsets: a table over the header or
+        // the entries would change them too.
+        const std::size_t entriesEnd = ifd + 2 + 12 * std::size_t{count} + 4;
+        if (length != 0 && (entries < 8 || (entries < entriesEnd && ifd < entries + length))) return std::nullopt;
         for (std::uint32_t image = 0; image + 16 <= length; image += 16) {
             MpfEntry found;
             found.sizeAt = index.header + entries + image + 4;

@@ -1,11 +1,9 @@
 #include "jxl_container.h"
 
-#include <brotli/decode.h>
-
 #include <cstdint>
-#include <memory>
 
 #include "bytes.h"
+#include "decompress.h"
 #include "tool/imageinfo/bmff_box.h"
 
 using namespace std::string_view_literals;
@@ -17,8 +15,6 @@ const std::string_view kCodestreamSignature = "\xFF\x0A"sv;
 const std::string_view kSignatureBox = "\0\0\0\x0CJXL \x0D\x0A\x87\x0A"sv;
 const std::string_view kFileTypeBox = "\0\0\0\x14" "ftypjxl \0\0\0\0jxl "sv;
 constexpr std::size_t kBoxHeader = 8;
-// The most an XMP packet decompresses to: far beyond any real one.
-constexpr std::size_t kLargestPacket = 64 << 20;
 
 struct Layout {
     bool bare = false;  // a codestream without a container
@@ -28,11 +24,11 @@ struct Layout {
     bool reconstruction = false;                 // a jbrd box
 };
 
-// A brob box's content: the type of the box it compresses, then the Brotli stream.
 std::string_view Content(std::string_view file, const BoxHeader& box) {
     return file.substr(box.ContentStart(), box.End() - box.ContentStart());
 }
 
+// A brob box's content: the type of the box it compresses, then the Brotli stream.
 bool IsCompressed(std::string_view file, const BoxHeader& box, std::string_view type) {
     return box.type == "brob" && StartsWith(Content(file, box), type);
 }
@@ -64,48 +60,18 @@ Layout Parse(std::string_view file) {
     return layout;
 }
 
-std::string Decompress(std::string_view compressed) {
-    const std::unique_ptr<BrotliDecoderState, void (*)(BrotliDecoderState*)> decoder(
-        BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), BrotliDecoderDestroyInstance);
-    if (!decoder) throw EmbeddedError("its brob box cannot be decompressed");
-    std::string packet;
-    auto in = reinterpret_cast<const std::uint8_t*>(compressed.data());
-    std::size_t available = compressed.size();
-    BrotliDecoderResult result = BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT;
-    while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT && packet.size() <= kLargestPacket) {
-        std::uint8_t buffer[16384];
-        std::uint8_t* out = buffer;
-        std::size_t room = sizeof buffer;
-        result = BrotliDecoderDecompressStream(decoder.get(), &available, &in, &room, &out, nullptr);
-        packet.append(reinterpret_cast<const char*>(buffer), sizeof buffer - room);
-    }
-    if (result != BROTLI_DECODER_RESULT_SUCCESS || available != 0) throw EmbeddedError("its brob box is damaged");
-    return packet;
-}
-
 std::string Packet(std::string_view file, const BoxHeader& box) {
     const std::string_view content = Content(file, box);
-    return box.type == "brob" ? Decompress(content.substr(4)) : std::string(content);
+    if (box.type != "brob") return std::string(content);
+    std::optional<Decompressed> packet = Decompress(content.substr(4), Compression::Brotli);
+    if (!packet || packet->used != content.size() - 4) throw EmbeddedError("its brob box is damaged");
+    return std::move(packet->bytes);
 }
 
+// An xml box of the packet.
 void AppendXml(std::string& out, std::string_view packet) {
-    AppendBig32(out, static_cast<std::uint32_t>(kBoxHeader + packet.size()));
-    out += "xml ";
+    out += *BoxHeaderBytes("xml ", packet.size());
     out += packet;
-}
-
-// A box header with the size stored, for a box that ran to the end of the file and no longer does.
-void AppendHeader(std::string& out, std::string_view type, std::uint64_t content) {
-    if (content <= 0xFFFFFFFFu - kBoxHeader) {
-        AppendBig32(out, static_cast<std::uint32_t>(kBoxHeader + content));
-        out += type;
-        return;
-    }
-    AppendBig32(out, 1);
-    out += type;
-    const std::uint64_t size = content + 16;
-    AppendBig32(out, static_cast<std::uint32_t>(size >> 32));
-    AppendBig32(out, static_cast<std::uint32_t>(size & 0xFFFFFFFFu));
 }
 
 }  // namespace
@@ -123,8 +89,7 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
     const Layout layout = Parse(file);
     if (const std::optional<XmpPlace> place = PacketPlace(file);
         place && (!blocks.xmp || blocks.xmp->size() != place->size))
-        throw NotWritten("its XMP packet must keep its size of " + std::to_string(place->size) + " bytes for " +
-                         place->keptBy);
+        throw NotWritten(place->SizeKept());
     std::string out;
     out.reserve(file.size() + kSignatureBox.size() + kFileTypeBox.size() + 2 * kBoxHeader +
                 (blocks.xmp ? blocks.xmp->size() : 0));
@@ -133,7 +98,7 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
         out += kSignatureBox;
         out += kFileTypeBox;
         AppendXml(out, *blocks.xmp);
-        AppendHeader(out, "jxlc", file.size());
+        out += *BoxHeaderBytes("jxlc", file.size());
         out += file;
         return out;
     }
@@ -145,7 +110,8 @@ std::string JxlContainer::Write(std::string_view file, const KeywordBlocks& bloc
             continue;
         }
         if (box.toEnd && added && i == layout.codestreamEnd) {
-            AppendHeader(out, box.type, box.size - box.headerSize);
+            // It ran to the end of the file and no longer does: its size stored.
+            out += *BoxHeaderBytes(box.type, box.size - box.headerSize);
             out += Content(file, box);
         } else {
             out += file.substr(box.start, box.size);

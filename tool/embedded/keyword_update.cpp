@@ -100,19 +100,24 @@ void Require(bool holds, const std::string& what) {
 void Verify(const EmbeddedFormat& format, std::string_view before, std::string_view after,
             const KeywordBlocks& expected, const Exiv2::XmpData& data, const std::vector<std::string>& iptcKeywords) {
     const Container& container = *format.container;
-    const std::vector<Block> old = container.Blocks(before), now = container.Blocks(after);
-    for (std::size_t i = 0; i < std::max(old.size(), now.size()); ++i) {
-        const std::string& name = i < old.size() ? old[i].name : now[i].name;
-        Require(i < old.size() && i < now.size() && old[i].name == now[i].name && old[i].bytes == now[i].bytes,
-                name + " differs");
-    }
+    const auto same = [](const std::vector<Block>& old, const std::vector<Block>& now) {
+        for (std::size_t i = 0; i < std::max(old.size(), now.size()); ++i) {
+            const std::string& name = i < old.size() ? old[i].name : now[i].name;
+            Require(i < old.size() && i < now.size() && old[i].name == now[i].name && old[i].bytes == now[i].bytes,
+                    name + " differs");
+        }
+    };
+    same(container.Blocks(before), container.Blocks(after));
 
+    const KeywordBlocks oldBlocks = container.Read(before);
     const KeywordBlocks back = container.Read(after);
+    // A packet that stays keeps what describes it.
+    if (oldBlocks.xmp && back.xmp) same(container.PacketBlocks(before), container.PacketBlocks(after));
     Require(back.xmp == expected.xmp && back.extendedXmp == expected.extendedXmp, "XMP does not read back");
     Require(back.photoshop == expected.photoshop && back.iptc == expected.iptc,
             "Photoshop resources or IPTC-IIM do not read back");
     if (format.iptc != IptcPlace::None) {
-        const Iptc oldIptc = ReadIptc(format.iptc, container.Read(before));
+        const Iptc oldIptc = ReadIptc(format.iptc, oldBlocks);
         const Iptc newIptc = ReadIptc(format.iptc, back);
         Require((oldIptc.resources ? oldIptc.resources->Others() : std::vector<std::string>()) ==
                     (newIptc.resources ? newIptc.resources->Others() : std::vector<std::string>()),
@@ -211,9 +216,7 @@ EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view fil
             const std::string tight = TightXmp(data, about);
             std::optional<std::string> padded = PaddedXmp(tight, place->size);
             if (!padded)
-                throw NotWritten(std::string("its XMP packet must keep its size for ") + place->keptBy + ", " +
-                                 std::to_string(place->size) + " bytes, and the keywords need " +
-                                 std::to_string(tight.size()));
+                throw NotWritten(place->SizeKept() + ", and the keywords need " + std::to_string(tight.size()));
             blocks.xmp = std::move(*padded);
         } else if (!data.empty()) {
             SplitPackets packets = SplitXmp(data, format.xmpLimit, about);

@@ -31,9 +31,10 @@ struct EmbeddedChange {
 // record's keywords then follow dc:subject, as the Metadata Working Group
 // has it. Nothing changes when the blocks hold what they should.
 //
-// The new file is proved before it is returned: its other blocks, its
-// Photoshop resources and IPTC datasets other than ours, its size and
-// orientation are as before, and its keywords read back. Throws KeywordError
+// The new file is proved before it is returned: its other blocks (and what
+// describes a packet that stays), its Photoshop resources and IPTC datasets
+// other than ours, its size and orientation are as before, and its keywords
+// read back. Throws KeywordError
 // or EmbeddedError for a file whose blocks cannot be merged into, and
 // VerificationError when the proof fails.
 EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view file, const KeywordMerge& merge,

@@ -71,12 +71,11 @@ void PhotoshopResources::Set(std::uint16_t id, const std::string& data) {
         resource->stored.clear();
         return;
     }
-    Resource resource;
-    resource.signature = "8BIM";
-    resource.id = id;
-    resource.name = std::string(2, '\0');
-    resource.data = data;
-    _resources.push_back(std::move(resource));
+    _resources.push_back(New8bim(id, data));
+}
+
+PhotoshopResources::Resource PhotoshopResources::New8bim(std::uint16_t id, const std::string& data) {
+    return Resource{"8BIM", id, std::string(2, '\0'), data, {}};
 }
 
 void PhotoshopResources::Remove(std::uint16_t id) {
@@ -133,12 +132,7 @@ void PhotoshopResources::Put(std::uint16_t id, const std::string& data, std::siz
         if (IsOther(*at) && others++ == othersBefore) break;
     // Stored without its pad (odd in length), the last resource gains none.
     if (at == _resources.end() && at != _resources.begin() && std::prev(at)->stored.size() % 2) --at;
-    Resource resource;
-    resource.signature = "8BIM";
-    resource.id = id;
-    resource.name = std::string(2, '\0');
-    resource.data = data;
-    _resources.insert(at, std::move(resource));
+    _resources.insert(at, New8bim(id, data));
 }
 
 std::vector<std::string> PhotoshopResources::Others() const {

@@ -59,6 +59,8 @@ private:
         std::string stored;  // the whole resource as it was, empty once changed
     };
     Resource* Find8bim(std::uint16_t id);
+    // A new 8BIM resource, without a name.
+    static Resource New8bim(std::uint16_t id, const std::string& data);
     static bool IsOther(const Resource& resource);
 
     std::vector<Resource> _resources;

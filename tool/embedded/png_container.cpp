@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include "bytes.h"
+#include "decompress.h"
 
 using namespace std::string_view_literals;
 
@@ -11,8 +12,6 @@ namespace {
 const std::string_view kSignature = "\x89PNG\r\n\x1A\n"sv;
 // The iTXt chunk's keyword for XMP, with its terminating NUL.
 const std::string_view kXmpKeyword = "XML:com.adobe.xmp\0"sv;
-// The most an XMP packet inflates to: far beyond any real one.
-constexpr uLong kLargestPacket = 64 << 20;
 
 struct Chunk {
     std::size_t start = 0;  // its length field
@@ -67,24 +66,10 @@ std::string XmpText(std::string_view data) {
     const std::string_view text = data.substr(at);
     if (compressed == 0) return std::string(text);
     if (compressed != 1 || method != 0) throw EmbeddedError("its XMP chunk is damaged");
-    std::string packet;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) throw EmbeddedError("its XMP chunk cannot be inflated");
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    int status = Z_OK;
-    char buffer[16384];
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        status = inflate(&stream, Z_NO_FLUSH);
-        packet.append(buffer, sizeof buffer - stream.avail_out);
-        if (packet.size() > kLargestPacket) status = Z_DATA_ERROR;
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) break;
-    }
-    inflateEnd(&stream);
-    if (status != Z_STREAM_END) throw EmbeddedError("its XMP chunk is damaged");
-    return packet;
+    // Bytes after the stream's end are ignored.
+    std::optional<Decompressed> packet = Decompress(text, Compression::Zlib);
+    if (!packet) throw EmbeddedError("its XMP chunk is damaged");
+    return std::move(packet->bytes);
 }
 
 void AppendChunk(std::string& out, std::string_view type, std::string_view data) {

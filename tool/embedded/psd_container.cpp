@@ -27,8 +27,7 @@ Layout Parse(std::string_view file) {
     // A section's start, past its length field of 4 bytes or 8, and its length.
     const auto section = [&](std::size_t field) {
         if (file.size() - at < field) throw EmbeddedError("ends before its image data (cut short?)");
-        const std::uint64_t length =
-            field == 8 ? std::uint64_t{Big32(file, at)} << 32 | Big32(file, at + 4) : Big32(file, at);
+        const std::uint64_t length = BigNumber(file, at, static_cast<unsigned>(field));
         if (file.size() - at - field < length) throw EmbeddedError("ends before its image data (cut short?)");
         const std::size_t start = at;
         at += field + static_cast<std::size_t>(length);

@@ -1,6 +1,7 @@
 #include "bmff_box.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -34,11 +35,12 @@ std::optional<BoxHeader> ParseBoxHeader(const unsigned char* data, std::size_t a
     return box;
 }
 
-std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to) {
+std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to,
+                                                 bool movieList) {
     if (from > to || to > file.size()) return std::nullopt;
     const auto* data = reinterpret_cast<const unsigned char*>(file.data());
     std::vector<BoxHeader> boxes;
-    for (std::uint64_t at = from; at < to;) {
+    for (std::uint64_t at = from; at < to && !(movieList && to - at < 8);) {
         const std::uint64_t room = to - at;
         const auto box = ParseBoxHeader(data + at, static_cast<std::size_t>(std::min<std::uint64_t>(room, kLargestBoxHeader)),
                                         at, room);
@@ -47,6 +49,23 @@ std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uin
         boxes.push_back(*box);
     }
     return boxes;
+}
+
+std::optional<std::string> BoxHeaderBytes(std::string_view type, std::uint64_t size, const BoxHeader* old) {
+    std::string out;
+    if (old && old->toEnd) {
+        AppendBigEndian(out, 0, 4);
+        out += type;
+    } else if (old ? old->largeSize : size > 0xFFFFFFFFu - 8) {
+        AppendBigEndian(out, 1, 4);
+        out += type;
+        AppendBigEndian(out, 16 + size, 8);
+    } else {
+        if (size > 0xFFFFFFFFu - 8) return std::nullopt;
+        AppendBigEndian(out, 8 + size, 4);
+        out += type;
+    }
+    return out;
 }
 
 std::optional<FullBoxHeader> ParseFullBoxHeader(const unsigned char* data, std::size_t available) {
@@ -59,10 +78,13 @@ bool FileType::Has(std::string_view brand) const {
 }
 
 bool FileType::NamesHeifImages() const {
-    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix", "heim", "heis",
-                                               "hevc", "hevx", "hevm", "hevs", "avif", "avis", "avio"};
-    return std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
+    static const std::string_view kBrands[] = {"mif1", "mif2", "msf1", "miaf", "heic", "heix",
+                                               "heim", "heis", "hevc", "hevx", "hevm", "hevs"};
+    return NamesAvif() ||
+           std::any_of(std::begin(kBrands), std::end(kBrands), [&](std::string_view brand) { return Has(brand); });
 }
+
+bool FileType::NamesAvif() const { return Has("avif") || Has("avis") || Has("avio"); }
 
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size) {
     if (size < 8 || size % 4 != 0) return std::nullopt;
@@ -81,10 +103,14 @@ bool IsMovieStart(const unsigned char* data, std::size_t size) {
         // The brands the given bytes hold, whole ones.
         const auto held = static_cast<std::size_t>(std::min<std::uint64_t>(box->size, size) - box->headerSize);
         const auto type = ParseFileType(data + box->headerSize, held / 4 * 4);
-        return type && !type->NamesHeifImages() && !type->Has("crx ");
+        return type && !type->NamesHeifImages() && !IsCanonRawStart(data, size);
     }
     return std::find(std::begin(kQuickTimeFirstBoxes), std::end(kQuickTimeFirstBoxes), box->type) !=
            std::end(kQuickTimeFirstBoxes);
+}
+
+bool IsCanonRawStart(const unsigned char* data, std::size_t size) {
+    return size >= 12 && std::memcmp(data + 4, "ftypcrx ", 8) == 0;
 }
 
 std::optional<FileType> LeadingFileType(const unsigned char* data, std::size_t size) {

@@ -36,8 +36,18 @@ std::optional<BoxHeader> ParseBoxHeader(const unsigned char* data, std::size_t a
                                         std::uint64_t room);
 
 // The boxes that fill bytes [from, to) of a file held in memory, in order:
-// nothing unless each box header reads and the last box ends at to.
-std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to);
+// nothing unless each box header reads and the last box ends at to. A movie
+// list may end in fewer than 8 bytes that are no box (QuickTime ends some
+// lists with a 32-bit zero), as the movie reader takes them.
+std::optional<std::vector<BoxHeader>> ChildBoxes(std::string_view file, std::uint64_t from, std::uint64_t to,
+                                                 bool movieList = false);
+
+// The header of a box of the type (no uuid) around size bytes of content: in
+// the form of the box old where one is given (a 32-bit or a 64-bit size, or
+// none for a box that runs to the end of what holds it), else with a 32-bit
+// size where that holds it and a 64-bit one where not. Nothing where old's
+// 32-bit size cannot hold it.
+std::optional<std::string> BoxHeaderBytes(std::string_view type, std::uint64_t size, const BoxHeader* old = nullptr);
 
 // A full box's version and flags, which lead its content.
 struct FullBoxHeader {
@@ -57,8 +67,9 @@ struct FileType {
     // The brands say the file holds HEIF image items: still images or image
     // sequences, of any coding (mif1, mif2, msf1, MIAF's miaf), HEVC (heic,
     // heix, heim, heis and the sequences' hevc, hevx, hevm, hevs) or AV1
-    // (avif, avis, avio).
+    // (avif, avis, avio: NamesAvif).
     bool NamesHeifImages() const;
+    bool NamesAvif() const;
 };
 std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t size);
 
@@ -68,6 +79,11 @@ std::optional<FileType> ParseFileType(const unsigned char* data, std::size_t siz
 // CR3's; or it is a QuickTime movie of old, without ftyp, whose first box is
 // one of QuickTime's own. Brands beyond the given bytes are not looked at.
 bool IsMovieStart(const unsigned char* data, std::size_t size);
+
+// Whether a file whose first size bytes are given is Canon's CR3: an ftyp box
+// whose major brand is crx. It is read for its Exif and written nowhere, not
+// as an image of HEIF's.
+bool IsCanonRawStart(const unsigned char* data, std::size_t size);
 
 // The ftyp box that a file starts with, read from its first size bytes:
 // nothing when the file starts otherwise or the box does not fit in them.

@@ -13,13 +13,9 @@
 
 namespace {
 
-// Enough for the header of nearly every file, EXIF and thumbnail included, in
-// one read; readers fetch more from the file when the header goes on.
-constexpr std::size_t kChunkSize = 64 * 1024;
-
 // Each thread reads its headers into a chunk of its own.
 struct Chunk {
-    unsigned char bytes[kChunkSize];
+    unsigned char bytes[kFirstRead];
 };
 
 bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix, std::size_t offset = 0) {
@@ -27,11 +23,7 @@ bool StartsWith(const unsigned char* data, std::size_t size, const char* prefix,
     return size >= offset + length && std::memcmp(data + offset, prefix, length) == 0;
 }
 
-// A box of type ftyp whose major brand is a camera maker's: CR3 is read for
-// its EXIF, not as an image item of HEIF.
-bool IsCanonRawBox(const unsigned char* data, std::size_t size) {
-    return StartsWith(data, size, "ftyp", 4) && StartsWith(data, size, "crx ", 8);
-}
+bool IsMatroskaStart(const unsigned char* data, std::size_t size) { return StartsWith(data, size, "\x1A\x45\xDF\xA3"); }
 
 bool ForExiv2(const unsigned char* data, std::size_t size) {
     using namespace std::string_view_literals;
@@ -46,10 +38,14 @@ bool ForExiv2(const unsigned char* data, std::size_t size) {
     for (const std::string_view signature : kSignatures)
         if (size >= signature.size() && std::memcmp(data, signature.data(), signature.size()) == 0) return true;
     if (StartsWith(data, size, "RIFF") && StartsWith(data, size, "WEBP", 8)) return true;
-    return IsCanonRawBox(data, size);
+    return IsCanonRawStart(data, size);
 }
 
 }  // namespace
+
+bool IsVideoStart(const unsigned char* data, std::size_t size) {
+    return IsMovieStart(data, size) || IsMatroskaStart(data, size);
+}
 
 FileBytes::FileBytes(const unsigned char* data, std::size_t size) : _data(data), _size(size), _complete(true) {}
 
@@ -110,7 +106,7 @@ ImageHeaderResult ReadHeaderFromBytes(FileBytes& bytes) {
     if (StartsWith(data, size, "GIF87a") || StartsWith(data, size, "GIF89a")) return ReadGif(bytes);
     if (StartsWith(data, size, "8BPS")) return ReadPsd(bytes);
     if (StartsWith(data, size, "#?RADIANCE\n") || StartsWith(data, size, "#?RGBE\n")) return ReadHdr(bytes);
-    if (StartsWith(data, size, "\x1A\x45\xDF\xA3")) return ReadMatroska(bytes);
+    if (IsMatroskaStart(data, size)) return ReadMatroska(bytes);
     // TGA has no signature and is tried last.
     return ReadTga(bytes);
 }
@@ -124,7 +120,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
     std::int64_t got = 0;
     if (!error) {
         doing = "cannot read: ";
-        got = file.ReadSome(0, kChunkSize, chunk, error);
+        got = file.ReadSome(0, kFirstRead, chunk, error);
     }
     if (error) {
         // Linux opens a folder and fails to read it; Windows fails to open it.
@@ -132,7 +128,7 @@ ImageHeaderResult ReadImageHeader(const std::filesystem::path& path) {
         return result;
     }
     const std::size_t size = static_cast<std::size_t>(got);
-    FileBytes bytes(chunk, size, size < kChunkSize, file);
+    FileBytes bytes(chunk, size, size < kFirstRead, file);
     return ReadHeaderFromBytes(bytes);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,12 +32,21 @@ struct ImageHeaderResult {
     std::string error;
 };
 
+// How many of a file's first bytes ReadImageHeader reads at once: enough for
+// the header of nearly every file, EXIF and thumbnail included; its readers
+// fetch more from the file where the header goes on.
+constexpr std::size_t kFirstRead = 64 * 1024;
+
 // Reads what the header of the file says; pixels are never decoded. The one
 // place that knows image formats.
 ImageHeaderResult ReadImageHeader(const std::filesystem::path& file);
 
 // The same for a whole file held in memory.
 ImageHeaderResult ReadImageHeaderInMemory(std::string_view file);
+
+// Whether a file's first size bytes start a video, which ReadImageHeader
+// reads with its own video readers: a movie (IsMovieStart), Matroska or WebM.
+bool IsVideoStart(const unsigned char* data, std::size_t size);
 
 // The name extensions, lower case with the dot, of the files ReadImageHeader
 // reads, videos too: in folders, files are taken by these.

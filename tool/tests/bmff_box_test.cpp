@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tool/imageinfo/bmff_box.h"
@@ -16,6 +17,26 @@ std::string Box(const std::string& type, const std::string& content) {
 }
 
 const unsigned char* Bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+TEST(BmffBox, HeadersWrittenInTheFormAsked) {
+    BoxHeader compact, large, toEnd;
+    large.largeSize = true;
+    toEnd.toEnd = true;
+    const std::uint64_t most = 0xFFFFFFFFu - 8;  // the largest content a 32-bit size holds
+    const struct {
+        std::uint64_t size;
+        const BoxHeader* old;
+        std::optional<std::string> header;
+    } cases[] = {
+        {4, nullptr, "\0\0\0\x0C" "free"s},
+        {most, nullptr, "\xFF\xFF\xFF\xFF" "free"s},
+        {most + 1, nullptr, "\0\0\0\1free\0\0\0\1\0\0\0\x08"s},
+        {4, &large, "\0\0\0\1free\0\0\0\0\0\0\0\x14"s},
+        {4, &toEnd, "\0\0\0\0free"s},
+        {most + 1, &compact, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BoxHeaderBytes("free", c.size, c.old), c.header) << c.size;
+}
 
 TEST(BmffBox, HeadersOfEveryForm) {
     const std::string large = "\0\0\0\1mdat\0\0\0\0\0\0\0\x14"s + "data";

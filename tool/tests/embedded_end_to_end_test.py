@@ -25,6 +25,7 @@ import unittest
 import heif_fixtures
 import heif_layout
 import list_blocks
+from heif_layout import box
 from sidecar_end_to_end_test import posix_paths
 from tiff_container_test import camera_tiff
 
@@ -270,19 +271,9 @@ def convert(*args):
     subprocess.run(['convert', *args], check=True)
 
 
-def box(kind, content):
-    return struct.pack('>I4s', 8 + len(content), kind) + content
-
-
 def boxes(data):
     """A JPEG XL container's boxes as (type, content, the whole box)."""
-    found, at = [], 0
-    while at < len(data):
-        size, kind = struct.unpack('>I4s', data[at:at + 8])
-        end = at + size if size else len(data)
-        found.append((kind, data[at + 8:end], data[at:end]))
-        at = end
-    return found
+    return [(kind, data[content:end], data[start:end]) for kind, start, content, end in heif_layout.boxes(data)]
 
 
 def brotli(data, *options):
@@ -435,9 +426,10 @@ def make_fixtures(folder):
 
 
 # HEIF files by their layout, as heif_fixtures.py builds them.
-HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic', 'mdat-start.heic',
-                'meta-after-mdat.heic', 'room-after-meta.heic', 'sequence-xmp.avif', 'sequence.avif',
-                'several-mdat.heif', 'sony-like.hif', 'tone-map.heic', 'trailer.heic']
+HEIF_LAYOUTS = ['canon-like.hif', 'grid.avif', 'iphone-like.heic', 'libheif.heic',
+                'long-ftyp.heic', 'mdat-start.heic', 'meta-after-mdat.heic', 'room-after-meta.heic',
+                'sequence-xmp.avif', 'sequence.avif', 'several-mdat.heif', 'sony-like.hif', 'tone-map.heic',
+                'trailer.heic']
 WRITTEN = ['brob.jxl', 'camera.jpg', 'camera.tif', 'codestream.jxl', 'dng-like.dng', 'exiftool.jxl', 'extended.jpg',
            'extended.webp', 'from-jpeg.jxl', 'from-plain-jpeg.jxl', 'iptc-only.jpg', 'large.psb', 'lossless.webp',
            'mpf-xmp-behind.jpg', 'mpf.jpg', 'near-64k.jpg', 'pages.tif', 'photo.png', 'photo.psd', 'resources.psd',
@@ -685,6 +677,17 @@ class Heif(EmbeddedTest):
         self.assertEqual(iphone['items'][1][0], 1, 'the grid stays in idat')
         self.assertEqual(iphone['data'][iphone['data'].index(b'mdat') - 4:][:4], b'\0\0\0\1', '16-byte mdat header')
 
+    def test_brands_after_the_first_128_bytes_are_read(self):
+        # heif-convert takes no file whose major brand is not HEIF's; heif-info reads it.
+        path = self.image('brands-last.heic')
+        old_blocks = other_blocks(path)
+        status, out, err = self.tag_files('brands-last.heic')
+        self.assertEqual((status, err), (0, ''))
+        self.assertEqual(out.splitlines()[0], f'changed  images/brands-last.heic{ADDED}')
+        self.assertEqual(keywords(path)[:3], OURS)
+        self.assertEqual(other_blocks(path), old_blocks)
+        subprocess.run(['heif-info', path], capture_output=True, check=True)
+
     def test_untag_leaves_a_file_without_xmp_before_as_it_was(self):
         names = [name for name in HEIF_LAYOUTS if name not in USER_KEYWORDS]
         originals = {name: digest(self.image(name)) for name in names}
@@ -714,16 +717,20 @@ class Heif(EmbeddedTest):
         self.assertEqual([heif.items[i].encoding for i in heif.xmp_ids()], [None])
         self.assertEqual(pixels(path), old_pixels)
 
-    def test_what_cannot_be_written_safely_is_refused(self):
+    def test_what_cannot_be_written_safely_is_skipped_and_a_file_it_cannot_tell_an_error(self):
         reasons = heif_fixtures.refused(self.images)
         before = snapshot(self.images)
         # A file that libheif does not read (construction method 2) untag takes, which reads no header first.
         tagged = [name for name in sorted(reasons) if name != 'method-2.heic']
-        _, _, err = self.tag_files(*tagged)
-        status, _, untag_err = self.run_tool('untag', '--write-embedded', self.rules, 'images/method-2.heic')
+        status, out, err = self.tag_files(*tagged)
         self.assertEqual(status, 1)
-        self.assertEqual((err + untag_err).splitlines(),
-                         [f'quenlow: images/{name}: {reasons[name]}; left as it was' for name in tagged + ['method-2.heic']])
+        self.assertEqual(err.splitlines(), [f'quenlow: images/{name}: {reasons[name][0]}; left as it was'
+                                            for name in tagged if not reasons[name][1]])
+        status, untag_out, untag_err = self.run_tool('untag', '--write-embedded', self.rules, 'images/method-2.heic')
+        self.assertEqual((status, untag_err), (0, ''))
+        self.assertEqual([line for line in (out + untag_out).splitlines() if line.startswith('skipped')],
+                         [f'skipped  images/{name}  (HEIF: {reasons[name][0]}; its keywords belong in a sidecar, '
+                          '--write-xmp)' for name in tagged + ['method-2.heic'] if reasons[name][1]])
         self.assertEqual(snapshot(self.images), before)
 
 

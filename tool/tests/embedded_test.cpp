@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tool/embedded/bytes.h"
+#include "tool/embedded/decompress.h"
+#include "tool/embedded/formats.h"
 #include "tool/embedded/iptc_record.h"
 #include "tool/embedded/jpeg_container.h"
 #include "tool/embedded/jxl_container.h"
@@ -161,6 +163,24 @@ TEST(JpegContainer, RefusesWhatItCannotWriteWhole) {
         Jpeg(Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0xmpNote:HasExtendedXMP=\""s + guid + "\"") +
              Segment(0xE1, chunk + "rest"));
     EXPECT_THROW(jpeg.Read(broken), EmbeddedError);
+}
+
+TEST(JpegContainer, AnMpfIndexWhoseImageTableLiesOverItsEntriesIsKeptAsItIs) {
+    // Its table of images (B002: 50 bytes at 32) begins inside its own
+    // entries: the first image's offset is B002's count and place too.
+    const std::string mpf = "MPF\0MM\0*\0\0\0\x08\0\x03"s + "\xB0\0\0\x07\0\0\0\x04" "0100"s +
+                            "\xB0\x01\0\x04\0\0\0\x01\0\0\0\x02"s + "\xB0\x02\0\x07\0\0\0\x32\0\0\0\x20"s +
+                            "\0\0\0\0\x20\x03\0\0\0\0\x25\x27\0\0\0\0\0\0\0\0\0\x02\0\x02\0\0\x03\x57\0\0\x23\xF6\0\0\0\0"s;
+    const std::string file =
+        Jpeg(Segment(0xE2, mpf) + Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0"s + std::string(600, ' ')));
+    const JpegContainer jpeg;
+    KeywordBlocks blocks;
+    blocks.xmp = "<x/>";
+    const std::string written = jpeg.Write(file, blocks);
+    EXPECT_NE(written.find(Segment(0xE2, mpf)), std::string::npos);
+    const std::vector<Block> old = jpeg.Blocks(file), now = jpeg.Blocks(written);
+    ASSERT_EQ(now.size(), old.size());
+    for (std::size_t i = 0; i < old.size(); ++i) EXPECT_EQ(now[i].bytes, old[i].bytes) << old[i].name;
 }
 
 TEST(JpegContainer, ExtendedXmpKeepsTheNameItsPacketGivesIt) {
@@ -324,6 +344,63 @@ TEST(JxlContainer, ABrotliBoxIsReadAndReplacedByAPlainOne) {
                                            Box("jxlc", kCodestream));
     EXPECT_THROW(jxl.Read(kJxlStart + Box("brob", "xml " + compressed.substr(0, 5)) + Box("jxlc", kCodestream)),
                  EmbeddedError) << "cut short";
+}
+
+TEST(Decompress, AStreamIsTakenWithinItsBoundAndToItsEnd) {
+    const auto deflated = [](const std::string& data, int window) {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, window, 8, Z_DEFAULT_STRATEGY);
+        std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream.avail_in = static_cast<uInt>(data.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+    };
+    const std::string packet = "<x:xmpmeta/>";
+    // "<x/>" compressed by brotli -c.
+    const std::string brotli = "\x8f\x01\x80\x3c\x78\x2f\x3e\x03"s;
+    const struct {
+        const char* what;
+        std::string data;
+        Compression compression;
+        std::optional<std::string> bytes;
+        std::size_t used;
+    } cases[] = {
+        {"zlib's format, then other bytes", deflated(packet, 15) + "rest", Compression::Zlib, packet,
+         deflated(packet, 15).size()},
+        {"a raw deflate stream", deflated(packet, -15), Compression::RawDeflate, packet, deflated(packet, -15).size()},
+        {"Brotli", brotli, Compression::Brotli, "<x/>", brotli.size()},
+        {"cut short", deflated(packet, 15).substr(0, 6), Compression::Zlib, std::nullopt, 0},
+        {"Brotli cut short", brotli.substr(0, 5), Compression::Brotli, std::nullopt, 0},
+        {"a raw stream taken for zlib's", deflated(packet, -15), Compression::Zlib, std::nullopt, 0},
+        {"a byte more than the bound", deflated(std::string(kLargestPacket + 1, ' '), 15), Compression::Zlib,
+         std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Decompressed> got = Decompress(c.data, c.compression);
+        EXPECT_EQ(got ? std::optional<std::string>(got->bytes) : std::nullopt, c.bytes) << c.what;
+        if (got) {
+            EXPECT_EQ(got->used, c.used) << c.what;
+        }
+    }
+}
+
+TEST(FormatOf, IsoMediaFilesByTheirBrands) {
+    const struct {
+        std::string brands;  // major, then compatible
+        std::string name;
+    } cases[] = {
+        {"heic" "mif1", "HEIF"}, {"mif1" "avif", "AVIF"}, {"avis" "msf1", "AVIF"},
+        {"avio" "mif1", "AVIF"}, {"crx " "isom", "camera raw"}, {"isom" "mp41", "video"},
+    };
+    for (const auto& c : cases) {
+        const std::string head = Box("ftyp", c.brands.substr(0, 4) + "\0\0\0\0"s + c.brands.substr(4));
+        EXPECT_EQ(FormatOf(head, "a.heic").name, c.name) << c.brands;
+    }
 }
 
 // An 8x6 grey little-endian TIFF of one strip, with these keyword blocks.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -37,7 +38,20 @@ struct Item {
     std::string type;  // "xmp" for an XMP item
     std::string data;
     std::string encoding = "";  // an XMP item's content encoding
+    unsigned infeVersion = 2;   // 0 and 1 have no item type: a MIME item's
+    std::string infeTail = "";  // what its infe holds after its content encoding
 };
+
+// An item's infe: version 0 and 1 without the item type, an XMP item's with
+// its content type and encoding.
+std::string Infe(const Item& item) {
+    std::string fields = Number(item.id, 2) + "\0\0"s;
+    if (item.infeVersion >= 2) fields += item.type == "xmp" ? "mime" : item.type;
+    fields += "\0"s;
+    if (item.type == "xmp") fields += "application/rdf+xml\0"s;
+    if (!item.encoding.empty() || !item.infeTail.empty()) fields += item.encoding + "\0"s;
+    return FullBox("infe", item.infeVersion, fields + item.infeTail);
+}
 
 struct Reference {
     std::string type;
@@ -62,12 +76,7 @@ struct Layout {
 std::string Heif(const std::vector<Item>& items, const std::vector<Reference>& references, const Layout& layout = {}) {
     const std::string ftyp = Box("ftyp", "heic\0\0\0\0mif1heic"s);
     std::string infos, refs;
-    for (const Item& item : items) {
-        const std::string type = item.type == "xmp" ? "mime" : item.type;
-        infos += FullBox("infe", 2, Number(item.id, 2) + "\0\0"s + type + "\0"s +
-                                        (item.type == "xmp" ? "application/rdf+xml\0"s : "") +
-                                        (item.encoding.empty() ? "" : item.encoding + "\0"s));
-    }
+    for (const Item& item : items) infos += Infe(item);
     for (const Reference& reference : references) {
         std::string to;
         for (const std::uint32_t id : reference.to) to += Number(id, 2);
@@ -173,18 +182,66 @@ TEST(HeifContainer, ChunkOffsetsOfEitherWidthFollowTheirData) {
     }
 }
 
+TEST(HeifContainer, AQuickTimeListEndingInAZeroIsNoDamage) {
+    const HeifContainer heif;
+    // A track's user data as QuickTime writes it: a title, then a 32-bit zero that ends the list.
+    const std::string title = Box("\xA9nam", Number(5, 2) + Number(0x55C4, 2) + "dusk");
+    const std::string movie = Box("moov", Box("trak", Box("udta", title + Number(0, 4))));
+    const std::string file = Heif({{1, "hvc1", kPixels}}, {}, {"", movie, "", 0});
+    KeywordBlocks blocks;
+    blocks.xmp = kPacket;
+    const std::string written = heif.Write(file, blocks);
+    EXPECT_EQ(heif.Read(written).xmp, kPacket);
+    EXPECT_TRUE(SameBlocks(heif.Blocks(file), heif.Blocks(written)));
+    EXPECT_NE(written.find(movie), std::string::npos);
+}
+
+std::string Deflated(const std::string& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+              static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+    out.resize(size);
+    return out;
+}
+
+TEST(HeifContainer, ADeflatedPacketIsWrittenPlainItsEntryOtherwiseAsItWas) {
+    const HeifContainer heif;
+    // Version 1's extension follows the content encoding, which stays as an empty one.
+    const std::string extension = "fdel" + std::string(9, '\x07');
+    for (const Item& xmp : {Item{2, "xmp", Deflated(kPacket), "deflate", 1, extension},
+                            Item{2, "xmp", Deflated(kPacket), "deflate", 2, ""}}) {
+        const std::string file = Heif({{1, "hvc1", kPixels}, xmp}, {{"cdsc", 2, {1}}});
+        KeywordBlocks blocks;
+        blocks.xmp = kPacket + std::string(50, ' ');
+        const std::string written = heif.Write(file, blocks);
+        EXPECT_EQ(heif.Read(written).xmp, blocks.xmp);
+        Item plain = xmp;
+        plain.encoding = "";
+        EXPECT_NE(written.find(Infe(plain)), std::string::npos) << "version " << xmp.infeVersion;
+        EXPECT_TRUE(SameBlocks(heif.PacketBlocks(file), heif.PacketBlocks(written))) << "version " << xmp.infeVersion;
+        // Its extension lost, the entry fails the proof.
+        plain.infeTail = "";
+        plain.data = *blocks.xmp;
+        if (xmp.infeVersion == 1) {
+            EXPECT_FALSE(SameBlocks(heif.PacketBlocks(file),
+                                    heif.PacketBlocks(Heif({{1, "hvc1", kPixels}, plain}, {{"cdsc", 2, {1}}}))));
+        }
+    }
+}
+
 TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
     const HeifContainer heif;
     // As avifenc gives a sequence's track the file's metadata: its own iloc locates the same packet.
     const std::vector<Item> items = {{1, "hvc1", kPixels}, {2, "xmp", kPacket}};
-    const auto movie = [](std::uint64_t packet) {
+    const auto movie = [](std::uint64_t packet, std::uint64_t length) {
         const std::string iloc = Number(0x4400, 2) + Number(1, 2) + Number(2, 2) + Number(0, 2) + Number(1, 2) +
-                                 Number(packet, 4) + Number(kPacket.size(), 4);
+                                 Number(packet, 4) + Number(length, 4);
         return Box("moov", Box("trak", FullBox("meta", 0, FullBox("iloc", 0, iloc))));
     };
-    const std::string draft = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(0), "", 0});
+    const std::string draft = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(0, 0), "", 0});
     const std::uint64_t packet = MdatContent(draft.substr(0, draft.rfind("mdat") - 4)) + kPixels.size();
-    const std::string file = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(packet), "", 0});
+    const std::string file = Heif(items, {{"cdsc", 2, {1}}}, {"", movie(packet, kPacket.size()), "", 0});
     KeywordBlocks blocks;
     blocks.xmp = kPacket + std::string(100, ' ');
     const std::string written = heif.Write(file, blocks);
@@ -193,10 +250,16 @@ TEST(HeifContainer, ATrackItemOfThePacketGoesWithIt) {
     ASSERT_EQ(structure.movieLocations.size(), 1u);
     const HeifLocation& track = structure.movieLocations[0].entries[0];
     EXPECT_EQ(structure.Bytes(written, track, track.extents[0]), *blocks.xmp);
-    EXPECT_THROW(heif.Write(file, KeywordBlocks()), EmbeddedError) << "the track's item would lose its data";
+    EXPECT_THROW(heif.Write(file, KeywordBlocks()), NotWritten) << "the track's item would lose its data";
+    // Written plain, the track's own infe would still say deflate.
+    const std::vector<Item> deflated = {{1, "hvc1", kPixels}, {2, "xmp", Deflated(kPacket), "deflate"}};
+    const std::string draftDeflated = Heif(deflated, {{"cdsc", 2, {1}}}, {"", movie(0, 0), "", 0});
+    const std::uint64_t at = MdatContent(draftDeflated.substr(0, draftDeflated.rfind("mdat") - 4)) + kPixels.size();
+    EXPECT_THROW(heif.Write(Heif(deflated, {{"cdsc", 2, {1}}}, {"", movie(at, deflated[1].data.size()), "", 0}), blocks),
+                 NotWritten);
 }
 
-TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
+TEST(HeifContainer, WhatAWriteCouldNotKeepIsSkippedAndDamageIsAnError) {
     const HeifContainer heif;
     const std::string primary = Heif({{1, "hvc1", kPixels}}, {});
     // The file with bytes at a place in a box of the type, counted from its content.
@@ -209,19 +272,32 @@ TEST(HeifContainer, WhatAWriteCouldNotKeepIsRefused) {
     const struct {
         const char* what;
         std::string file;
+        bool skipped;  // a file of a structure the writer does not follow, NotWritten; else damaged
     } cases[] = {
-        {"no item ID left for iloc version 0", Heif({{65535, "hvc1", kPixels}}, {})},
-        {"data outside the file's boxes", Heif({{1, "hvc1", kPixels}}, {}, {"", "", "", 4000})},
-        {"data in another file", patched("iloc", entry + 2, Number(1, 2))},
-        {"an extent to the end of the file", patched("iloc", entry + 2 + 2 + 4 + 2 + 4, Number(0, 4))},
-        {"not pictures", patched("hdlr", 8, "vide")},
-        {"two meta boxes", primary + FullBox("meta", 0, "")},
-        {"a box inside meta of size 0", patched("pitm", -8, Number(0, 4))},
-        {"XMP of an encoding not read", Heif({{1, "hvc1", kPixels}, {2, "xmp", kPacket, "gzip"}}, {{"cdsc", 2, {1}}})},
+        {"no item ID left for iloc version 0", Heif({{65535, "hvc1", kPixels}}, {}), true},
+        {"data in another file", patched("iloc", entry + 2, Number(1, 2)), true},
+        {"an extent to the end of the file", patched("iloc", entry + 2 + 2 + 4 + 2 + 4, Number(0, 4)), true},
+        {"movie fragments", primary + Box("moof", ""), true},
+        {"XMP of an encoding not read", Heif({{1, "hvc1", kPixels}, {2, "xmp", kPacket, "gzip"}}, {{"cdsc", 2, {1}}}), true},
+        {"data outside the file's boxes", Heif({{1, "hvc1", kPixels}}, {}, {"", "", "", 4000}), false},
+        {"not pictures", patched("hdlr", 8, "vide"), false},
+        {"two meta boxes", primary + FullBox("meta", 0, ""), false},
+        {"a box inside meta of size 0", patched("pitm", -8, Number(0, 4)), false},
+        {"two packets for the primary image",
+         Heif({{1, "hvc1", kPixels}, {2, "xmp", kPacket}, {3, "xmp", kPacket}}, {{"cdsc", 2, {1}}, {"cdsc", 3, {1}}}), false},
     };
     KeywordBlocks blocks;
     blocks.xmp = kPacket;
-    for (const auto& c : cases) EXPECT_THROW(heif.Write(c.file, blocks), EmbeddedError) << c.what;
+    for (const auto& c : cases) {
+        try {
+            heif.Write(c.file, blocks);
+            ADD_FAILURE() << c.what << ": written";
+        } catch (const NotWritten& e) {
+            EXPECT_TRUE(c.skipped) << c.what << ": " << e.what();
+        } catch (const EmbeddedError& e) {
+            EXPECT_FALSE(c.skipped) << c.what << ": " << e.what();
+        }
+    }
 }
 
 #if !defined(_WIN32)
@@ -249,7 +325,7 @@ TEST(HeifContainer, AFileBeyondWhatItsOffsetsAddressIsRefused) {
     try {
         HeifContainer().Write(file, blocks);
         ADD_FAILURE() << "written";
-    } catch (const EmbeddedError& e) {
+    } catch (const NotWritten& e) {
         EXPECT_NE(std::string(e.what()).find("would no longer fit its field"), std::string::npos) << e.what();
     }
     munmap(mapped, size);

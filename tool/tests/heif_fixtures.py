@@ -145,6 +145,17 @@ def make(folder):
     write('several-mdat.heif', heif_layout.mdat_per_item(read('two.heic')))
     files['several-mdat.heif'] = 'the generic brand, an mdat box per item and one more of 8 bytes'
 
+    # An ftyp box of 148 bytes, more than the 128 that the writer once looked at: the HEIF brands first, and
+    # the HEIF brands last alone, behind brands of no one's.
+    heif = heif_layout.parse(photo)
+    others = b''.join(b'qn%02d' % n for n in range(31))
+    heif.ftyp = box(b'ftyp', b'heic\0\0\0\0mif1heic' + others)
+    write('long-ftyp.heic', heif_layout.build(heif))
+    files['long-ftyp.heic'] = 'an ftyp box of 148 bytes'
+    heif.ftyp = box(b'ftyp', b'isom\0\0\0\0' + others + b'mif1heic')
+    write('brands-last.heic', heif_layout.build(heif))
+    files['brands-last.heic'] = 'an ftyp box of 148 bytes, its HEIF brands after byte 128 (heif-convert takes none)'
+
     # A maker's trailer after the last box, which is no box.
     write('trailer.heic', photo + b'QUENLOW MOTION ' + bytes(range(256)) * 16 + b' QUENLOW END')
     files['trailer.heic'] = 'a maker\'s trailer after the last box'
@@ -171,7 +182,8 @@ def deflated(folder, name):
 
 
 def refused(folder):
-    """Files the writer refuses, by name: the reason it gives."""
+    """Files the writer refuses, by name: the reason it gives, and whether it skips the file as one whose
+    structure a write cannot follow (else the file is an error: which of its packets to write is not clear)."""
     run('convert', '-size', '320x240', 'gradient:navy-orange', os.path.join(folder, 'photo.png'))
     run('heif-enc', '-q', '50', os.path.join(folder, 'photo.png'), '-o', os.path.join(folder, 'photo.heic'))
     with open(os.path.join(folder, 'photo.heic'), 'rb') as f:
@@ -180,10 +192,10 @@ def refused(folder):
         os.remove(os.path.join(folder, name))
     files = {}
 
-    def write(name, reason, data):
+    def write(name, reason, data, skipped=True):
         with open(os.path.join(folder, name), 'wb') as f:
             f.write(data)
-        files[name] = reason
+        files[name] = reason, skipped
 
     heif = heif_layout.parse(photo)
     xmp = add_item(heif, xmp_item(xmp_packet(600)), [heif.primary])
@@ -191,7 +203,7 @@ def refused(folder):
     write('xmp-in-idat.heic', 'its XMP packet lies in idat, which is not rewritten',
           heif_layout.build(heif, iloc_version=1, idat_items=[xmp]))
     add_item(heif, xmp_item(xmp_packet(700)), [heif.primary])
-    write('two-xmp.heic', 'holds two XMP packets for its primary image', heif_layout.build(heif))
+    write('two-xmp.heic', 'holds two XMP packets for its primary image', heif_layout.build(heif), skipped=False)
     heif = heif_layout.parse(photo)
     # An item of construction method 2: its data taken from the primary image's.
     derived = add_item(heif, Item(b'hvc1', b''), [heif.primary], kind=b'iloc')

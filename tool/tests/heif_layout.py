@@ -25,23 +25,34 @@ def full_box(kind, version, flags, payload):
     return box(kind, struct.pack('>I', version << 24 | flags) + payload)
 
 
+def _box_at(data, start, end):
+    """(type, start, content start, end) of the box at start, or None where no box fits before end."""
+    if start + 8 > end:
+        return None
+    size, kind = struct.unpack('>I4s', data[start:start + 8])
+    header = 8
+    if size == 1:
+        if start + 16 > end:
+            return None
+        size, header = struct.unpack('>Q', data[start + 8:start + 16])[0], 16
+    elif size == 0:
+        size = end - start
+    if kind == b'uuid':
+        header += 16
+    if size < header or start + size > end:
+        return None
+    return kind, start, start + header, start + size
+
+
 def boxes(data, start=0, end=None):
     """(type, start, content start, end) of the boxes that fill data[start:end]."""
     end = len(data) if end is None else end
     found = []
     while start < end:
-        size, kind = struct.unpack('>I4s', data[start:start + 8])
-        header = 8
-        if size == 1:
-            size, header = struct.unpack('>Q', data[start + 8:start + 16])[0], 16
-        elif size == 0:
-            size = end - start
-        if kind == b'uuid':
-            header += 16
-        if size < header or start + size > end:
-            raise ValueError('box %r at %d does not fit' % (kind, start))
-        found.append((kind, start, start + header, start + size))
-        start += size
+        found.append(_box_at(data, start, end))
+        if found[-1] is None:
+            raise ValueError('no box fits at %d' % start)
+        start = found[-1][3]
     return found
 
 
@@ -49,17 +60,10 @@ def top_level(data):
     """The top-level boxes, and where the trailer starts: the first bytes that make no box, or another
     file's ftyp."""
     found, at = [], 0
-    while at + 8 <= len(data):
-        size = struct.unpack('>I', data[at:at + 4])[0]
-        if size == 1 and at + 16 <= len(data):
-            size = struct.unpack('>Q', data[at + 8:at + 16])[0]
-        elif size == 0:
-            size = len(data) - at
-        # A second ftyp starts another file, appended.
-        if size < 8 or at + size > len(data) or (found and data[at + 4:at + 8] == b'ftyp'):
-            break
-        found.append(boxes(data, at, at + size)[0])
-        at += size
+    # A second ftyp starts another file, appended.
+    while (next_box := _box_at(data, at, len(data))) and not (found and next_box[0] == b'ftyp'):
+        found.append(next_box)
+        at = next_box[3]
     return found, at
 
 

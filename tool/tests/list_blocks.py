@@ -160,15 +160,9 @@ def tiff_blocks(data):
 def jxl_blocks(data):
     if data.startswith(b'\xff\x0a'):
         return [('codestream', data)]
-    blocks, codestream, at = [], b'', 0
-    while at < len(data):
-        size, kind = struct.unpack('>I4s', data[at:at + 8])
-        header = 8
-        if size == 1:
-            size, header = struct.unpack('>Q', data[at + 8:at + 16])[0], 16
-        elif size == 0:
-            size = len(data) - at
-        content = data[at + header:at + size]
+    blocks, codestream = [], b''
+    for kind, _, start, end in heif_layout.boxes(data):
+        content = data[start:end]
         name = kind.decode('latin-1')
         if kind == b'jxlc':
             codestream += content
@@ -180,7 +174,6 @@ def jxl_blocks(data):
             if kind == b'brob':
                 name = 'brob ' + content[:4].decode('latin-1')
             blocks.append((name, content))
-        at += size
     return [('codestream', codestream)] + blocks
 
 
