@@ -351,7 +351,7 @@ void HeifStructure::FindXmp() {
     if (!xmpLocation) throw EmbeddedError("its XMP item has no data");
     if (items[*xmp].encoding != "" && items[*xmp].encoding != "deflate")
         throw NotWritten("its XMP packet is stored with the content encoding " + items[*xmp].encoding +
-                            ", which is not read");
+                         ", which is not read");
 }
 
 void HeifStructure::ReadMovie(std::string_view file, std::uint64_t from, std::uint64_t to, int depth) {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "container.h"
+#include "tool/platform/handle.h"
 #include "tool/platform/platform.h"
 #include "tool/platform/temporary_file.h"
 
@@ -20,25 +21,6 @@ EmbeddedError SystemError(const char* doing, DWORD code = GetLastError()) {
     return EmbeddedError(std::string(doing) + ": " +
                          ErrorText(std::error_code(static_cast<int>(code), std::system_category())));
 }
-
-// Closes a handle when it goes out of scope.
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : _handle(handle) {}
-    ~Handle() { Close(); }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE Get() const { return _handle; }
-    bool Valid() const { return _handle != INVALID_HANDLE_VALUE; }
-    bool Close() {
-        const bool closed = !Valid() || CloseHandle(_handle);
-        _handle = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE _handle;
-};
 
 // Without FILE_FLAG_BACKUP_SEMANTICS a folder cannot be opened.
 HANDLE OpenForAttributes(const std::filesystem::path& path) {
@@ -127,17 +109,9 @@ ImageFile::ImageFile(const std::filesystem::path& path) : _target(FullPath(path)
     // path names the file itself there too.
     const Handle file(OpenForAttributes(_target));
     if (!file.Valid()) return;  // Open tells why
-    std::wstring resolved(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(file.Get(), resolved.data(),
-                                                       static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) break;
-        if (length < resolved.size()) {
-            resolved.resize(length);
-            _target = resolved;
-            return;
-        }
-        resolved.resize(length);
+    if (std::filesystem::path resolved = FinalPath(file.Get()); !resolved.empty()) {
+        _target = std::move(resolved);
+        return;
     }
     // Some file systems give no final path: a plain file is replaced by the
     // name it was given, a link never.

@@ -34,8 +34,7 @@ struct EmbeddedChange {
 // The new file is proved before it is returned: its other blocks (and what
 // describes a packet that stays), its Photoshop resources and IPTC datasets
 // other than ours, its size and orientation are as before, and its keywords
-// read back. Throws KeywordError
-// or EmbeddedError for a file whose blocks cannot be merged into, and
-// VerificationError when the proof fails.
+// read back. Throws KeywordError or EmbeddedError for a file whose blocks
+// cannot be merged into, and VerificationError when the proof fails.
 EmbeddedChange UpdateKeywords(const EmbeddedFormat& format, std::string_view file, const KeywordMerge& merge,
                               const std::vector<Keyword>& wanted);

@@ -9,6 +9,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include "handle.h"
+
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -46,7 +48,7 @@ namespace {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-HANDLE Handle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
 std::error_code SystemError(DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); }
 
@@ -74,21 +76,6 @@ bool IsFolder(const fs::path& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
-
-// Closes a handle when it goes out of scope.
-class Closed {
-public:
-    explicit Closed(HANDLE handle) : _handle(handle) {}
-    ~Closed() {
-        if (_handle != INVALID_HANDLE_VALUE) CloseHandle(_handle);
-    }
-    Closed(const Closed&) = delete;
-    Closed& operator=(const Closed&) = delete;
-    HANDLE Get() const { return _handle; }
-
-private:
-    HANDLE _handle;
-};
 
 // A file's bytes, or a stream's until its writer closes it: a pipe then fails as broken.
 void ReadToEnd(HANDLE handle, std::string& bytes) {
@@ -118,9 +105,23 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 }  // namespace
 
+fs::path FinalPath(HANDLE file) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) return fs::path();
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length);  // the size it needs, its NUL with it
+    }
+}
+
 InputFile::~InputFile() {
     if (_view) UnmapViewOfFile(_view);
-    if (Handle(_handle) != INVALID_HANDLE_VALUE) CloseHandle(Handle(_handle));
+    if (AsHandle(_handle) != INVALID_HANDLE_VALUE) CloseHandle(AsHandle(_handle));
 }
 
 std::error_code InputFile::Open(const fs::path& path) {
@@ -138,7 +139,7 @@ std::int64_t InputFile::ReadSome(std::uint64_t offset, std::size_t size, unsigne
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(Handle(_handle), out, static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30)), &got, &at)) {
+    if (!ReadFile(AsHandle(_handle), out, static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30)), &got, &at)) {
         const DWORD code = GetLastError();
         if (code == ERROR_HANDLE_EOF) return 0;
         error = SystemError(code);
@@ -149,7 +150,7 @@ std::int64_t InputFile::ReadSome(std::uint64_t offset, std::size_t size, unsigne
 
 bool InputFile::Size(std::uint64_t& size) {
     LARGE_INTEGER length;
-    if (!GetFileSizeEx(Handle(_handle), &length)) return false;
+    if (!GetFileSizeEx(AsHandle(_handle), &length)) return false;
     size = static_cast<std::uint64_t>(length.QuadPart);
     return true;
 }
@@ -157,7 +158,7 @@ bool InputFile::Size(std::uint64_t& size) {
 const unsigned char* InputFile::Map(std::uint64_t size) {
     if (_view) return _viewSize >= size ? static_cast<const unsigned char*>(_view) : nullptr;
     if (size == 0 || size > SIZE_MAX) return nullptr;
-    const HANDLE mapping = CreateFileMappingW(Handle(_handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const HANDLE mapping = CreateFileMappingW(AsHandle(_handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
     if (!mapping) return nullptr;
     // The view keeps the mapping.
     _view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
@@ -174,27 +175,10 @@ HANDLE OpenWhileInUse(const fs::path& file) {
     return handle;
 }
 
-// The path of an open file's own name: through a link, the file it leads to. Wine shows a Unix symbolic link
-// as a plain file, and replacing it by its name would put a file in the link's place. Empty when the file
-// system gives none.
-fs::path FinalPath(HANDLE file) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) return fs::path();
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length);  // the size it needs, its NUL with it
-    }
-}
-
 WholeFile ReadWholeFile(const fs::path& file) {
     WholeFile contents;
     contents.file = file;
-    const Closed handle(OpenWhileInUse(file));
+    const Handle handle(OpenWhileInUse(file));
     if (handle.Get() == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return contents;
@@ -207,7 +191,7 @@ WholeFile ReadWholeFile(const fs::path& file) {
 }
 
 std::string ReadStream(const fs::path& file) {
-    const Closed handle(OpenWhileInUse(file));
+    const Handle handle(OpenWhileInUse(file));
     if (handle.Get() == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (IsFolder(file)) throw FileError("is a folder");

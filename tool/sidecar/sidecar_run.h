@@ -26,8 +26,8 @@ class RunReport;
 // order on the thread that runs the command, prints the line and counts it.
 // A sidecar that more than one image of the run may lead to (by its key,
 // PathKeys: on Windows letter case ignored) is read and written in Finish
-// instead, in image order, so that
-// each image meets the sidecar as the one before left it, as with one thread.
+// instead, in image order, so that each image meets the sidecar as the one
+// before left it, as with one thread.
 // Images that share a sidecar (a name given twice; with --xmp-name
 // image.xmp, a Live Photo's picture and video) each add their keywords to it;
 // with --remove-stale, the last of them takes out those that none of them gets.
