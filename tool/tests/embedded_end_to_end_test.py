@@ -309,16 +309,7 @@ def psd_with_resources(data, resources):
 
 def make_fixtures(folder):
     """The files the tests write into, all 320x240 (4:3, landscape)."""
-    def path(name):
-        return os.path.join(folder, name)
-
-    def read(name):
-        with open(path(name), 'rb') as f:
-            return f.read()
-
-    def write(name, data):
-        with open(path(name), 'wb') as f:
-            f.write(data)
+    path, read, write = heif_fixtures.folder_files(folder)
 
     convert('-size', '320x240', 'gradient:navy-orange', '-quality', '90', path('base.jpg'))
     convert('-size', '160x120', 'gradient:green-white', '-quality', '80', path('second.jpg'))

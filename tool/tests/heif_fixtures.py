@@ -85,7 +85,8 @@ def iphone_like(tiles, photo):
                              idat_items=[1])
 
 
-def make(folder):
+def folder_files(folder):
+    """A fixture folder's path, read and write, by file name."""
     def path(name):
         return os.path.join(folder, name)
 
@@ -96,6 +97,12 @@ def make(folder):
     def write(name, data):
         with open(path(name), 'wb') as f:
             f.write(data)
+
+    return path, read, write
+
+
+def make(folder):
+    path, read, write = folder_files(folder)
 
     # The photo: a JPEG with Exif, which heif-enc carries into an Exif item.
     run('convert', '-size', '320x240', 'gradient:navy-orange', '-quality', '90', path('photo.jpg'))
